@@ -173,6 +173,14 @@ QCoro::Task<void> LivraisonFournisseurData::supprimerPaiement(const LivraisonFou
     return writing;
 }
 
+// A delivery's receipts are written where its payments are, through the ledger, handed to the
+// database at once.
+void LivraisonFournisseurData::writeRecus(const docdb::DocumentReference& delivery, const docdb::Array& recus) const {
+    LedgerBatch ledger(s_.db, QStringLiteral("livraisonFournisseur.recus"));
+    ledger.update(delivery, docdb::Map{{LFK::recus, docdb::Value(recus)}});
+    ledger.commitInBackground(committer_);
+}
+
 void LivraisonFournisseurData::ajouterRecu(LivraisonFournisseur& livraison, const QString& nom, const QString& url) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
     namespace RK = FournisseurRecuEntryKeys;
@@ -184,13 +192,13 @@ void LivraisonFournisseurData::ajouterRecu(LivraisonFournisseur& livraison, cons
     entry.insert(RK::utilisateur, docdb::Value(user.toJson()));
     entry.insert(RK::supprime, false);
     livraison.recus.push_back(docdb::Value(std::move(entry)));
-    guardedUpdate(s_.guard, ref(livraison.id), docdb::Map{{LFK::recus, docdb::Value(livraison.recus)}});
+    writeRecus(ref(livraison.id), livraison.recus);
 }
 
 void LivraisonFournisseurData::supprimerRecu(const LivraisonFournisseur& livraison, const QString& key) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
     const LFEntries::Marquage m = LFEntries::marquer(livraison.recus, LFEntries::Sorte::recu, key, s_.clock.now(), user.toJson());
-    guardedUpdate(s_.guard, ref(livraison.id), docdb::Map{{LFK::recus, docdb::Value(m.list)}});
+    writeRecus(ref(livraison.id), m.list);
     if (m.avant)
         traces_.log(TraceFournisseurKeys::suppressionRecu, livraison.boutique, livraison.id, livraison.numero,
                     TraceFournisseurKeys::typeLivraison, livraison.fournisseur, *m.avant);
