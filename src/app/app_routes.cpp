@@ -213,6 +213,103 @@ void installSessionHooks(const AppContext& ctx) {
         return user ? user->id : QString();
     });
 }
+
+// The sign-in, the notifications, the catalogue's entries, the users and the checkout: the
+// faces first in the drawer.
+std::vector<ScreensFace> entryScreens(const AppContext& ctx, const CashDevice& till, const ExcelService& excel, DesktopBrowserLauncher& browser,
+                                      BarcodeWedgeFilter* scanner) {
+    return {
+        {QStringLiteral("session"), [&ctx] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.sessionServices}); }},
+        {QStringLiteral("notifications"), [&ctx] { registerNotificationRoutes(ctx.notifications); }},
+        {QStringLiteral("digital_products"), [&ctx] { registerDigitalProductRoutes(ctx.session, ctx.db, ctx.guard, ctx.toasts); }},
+        {QStringLiteral("product_editor"),
+         [&ctx, scanner] {
+             registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts, ctx.picker,
+                                         [session = &ctx.sessionServices](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(session, shop); }, scanner);
+         }},
+        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard, ctx.http}, excel,
+                              CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
+                                                   ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
+                                                   ctx.files, ctx.callable, ctx.settings, ctx.images, ctx.picker},
+                              ctx.toasts, scanner),
+        {QStringLiteral("users"), [&ctx] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http, ctx.guard}, ctx.guard, ctx.toasts, ctx.country); }},
+        // Mobile money through the back end, as the signed-in user.
+        {QStringLiteral("checkout"),
+         [&ctx, &till] {
+             registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store, ctx.country,
+                                                        DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
+                                    ctx.toasts);
+         }},
+    };
+}
+
+ScreensFace realEstateScreens(const AppContext& ctx, ShopSettingsWiring& shopSettings) {
+    return {QStringLiteral("real_estate"), [&ctx, &shopSettings] {
+                registerImmobilierRoutes(ImmoUiSources{
+                    ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))}, ctx.store,
+                    ctx.files, ctx.images, ctx.picker, ctx.toasts, ctx.http, pdf::followingPrintService(), &ctx.sessionServices,
+                    [&session = ctx.sessionServices](const Boutique& shop) {
+                        LocalSession::listenUserUpdate(session);
+                        LocalSession::listenStoreUpdate(session, shop);
+                    },
+                    // The shop settings' writer, made by their routes just before.
+                    shopSettings.service.get()});
+            }};
+}
+
+ScreensFace socialScreens(const AppContext& ctx, SocialServices& social, const MetaUiSources& metaUi) {
+    return {QStringLiteral("social"), [&ctx, &social, &metaUi] {
+                SocialUiSources sources{ctx.db,     ctx.clock, ctx.session, ctx.guard,   ctx.store, ctx.settings,
+                                        ctx.toasts, social,    ctx.http,    ctx.idToken, ctx.images};
+                sources.metaCard = [&metaUi](const Boutique& shop, std::function<void()> reload) -> QWidget* {
+                    return new MetaApiStatusCard(metaUi, shop, std::move(reload), false);
+                };
+                sources.shareProduct = [&metaUi, &social](QWidget* host, const Boutique& shop, const Produit& product,
+                                                          std::vector<Produit> published, std::function<void()> onShared) {
+                    showSocialProductShareSheet(host, metaUi, social.share(), social.cards(), shop, product, std::move(published),
+                                                std::move(onShared));
+                };
+                registerSocialRoutes(std::move(sources));
+            }};
+}
+
+ScreensFace storefrontScreens(const AppContext& ctx, ShopSettingsWiring& shopSettings, SocialServices& social, const MetaUiSources& meta,
+                              MiseEnLigneProgressService& miseEnLigne) {
+    return {QStringLiteral("storefront"), [&ctx, &shopSettings, &social, &meta, &miseEnLigne] {
+                StorefrontUiSources sources{ctx.db,     ctx.store,  ctx.clock, ctx.session, ctx.guard,    ctx.settings,
+                                            ctx.toasts, ctx.images, ctx.files, ctx.picker,  ctx.callable, shopSettings.service.get()};
+                sources.domains = shopSettings.domains.get();
+                sources.clipboard = &social.clipboard();
+                sources.social = &social;
+                sources.meta = &meta;
+                sources.miseEnLigne = &miseEnLigne;
+                sources.shareProduct = [&meta, &social](const Boutique& shop, const Produit& product, QWidget* host) {
+                    showSocialProductShareSheet(host, meta, social.share(), social.cards(), shop, product);
+                };
+                registerStorefrontRoutes(std::move(sources));
+            }};
+}
+
+ScreensFace hrScreens(const AppContext& ctx) {
+    return {QStringLiteral("hr"), [&ctx] {
+                registerHrRoutes(HrUiSources{HrSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.store, ctx.files, ctx.images,
+                                             ctx.picker, ctx.toasts, ctx.http, [&session = ctx.sessionServices](const Boutique& shop) {
+                                                 LocalSession::listenUserUpdate(session);
+                                                 LocalSession::listenStoreUpdate(session, shop);
+                                             },
+                                             &ctx.callable});
+            }};
+}
+
+// The writes the shared server refused, opened from the connectivity indicator.
+ScreensFace refusedWritesScreens(const AppContext& ctx, SocialServices& social) {
+    return {QStringLiteral("refused_writes"), [&ctx, &social] {
+                registerRefusedWritesRoute(ctx.db, ctx.guard, [&session = ctx.session] {
+                    const std::optional<Utilisateur> user = session.user();
+                    return user && user->isOwnerAdmin();
+                }, social.saveDialog());
+            }};
+}
 }  // namespace
 
 std::unique_ptr<InternetProbe> backendProbeOf(const AppContext& ctx) {
@@ -252,28 +349,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->metaUi_->share = &wiring->social_->share();
     const MetaUiSources& metaUi = *wiring->metaUi_;
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
-    const std::vector<ScreensFace> faces = {
-        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.sessionServices}); }},
-        {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
-        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.session, ctx.db, ctx.guard, ctx.toasts); }},
-        {QStringLiteral("product_editor"),
-         [&] {
-             registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts, ctx.picker,
-                                         [session = &ctx.sessionServices](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(session, shop); }, scanner);
-         }},
-        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard, ctx.http}, excel,
-                              CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
-                                                   ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
-                                                   ctx.files, ctx.callable, ctx.settings, ctx.images, ctx.picker},
-                              ctx.toasts, scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http, ctx.guard}, ctx.guard, ctx.toasts, ctx.country); }},
-        // Mobile money through the back end, as the signed-in user.
-        {QStringLiteral("checkout"),
-         [&] {
-             registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store, ctx.country,
-                                                        DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
-                                    ctx.toasts);
-         }},
+    std::vector<ScreensFace> faces = entryScreens(ctx, till, excel, browser, scanner);
+    const std::vector<ScreensFace> areas = {
         restaurantScreens(KitchenDisplaySources{d.kitchen, d.shared, ctx.store, ctx.clock}, ctx.session,
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         // The shop's mobile money: the back end's callables as the signed-in user.
@@ -310,71 +387,19 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                                     std::make_shared<const SaleWrite>(saleWriteOf(ctx)), till, ctx.http},
                             scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
-        {QStringLiteral("real_estate"),
-         [&] {
-             registerImmobilierRoutes(ImmoUiSources{
-                 ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))}, ctx.store,
-                 ctx.files, ctx.images, ctx.picker, ctx.toasts, ctx.http, pdf::followingPrintService(), &ctx.sessionServices,
-                 [&session = ctx.sessionServices](const Boutique& shop) {
-                     LocalSession::listenUserUpdate(session);
-                     LocalSession::listenStoreUpdate(session, shop);
-                 },
-                 // The shop settings' writer, made by their routes just before.
-                 wiring->shopSettings_->service.get()});
-         }},
+        realEstateScreens(ctx, *wiring->shopSettings_),
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
-        {QStringLiteral("social"),
-         [&] {
-             SocialUiSources sources{ctx.db,    ctx.clock,   ctx.session,     ctx.guard, ctx.store, ctx.settings,
-                                     ctx.toasts, *wiring->social_, ctx.http, ctx.idToken, ctx.images};
-             sources.metaCard = [&metaUi](const Boutique& shop, std::function<void()> reload) -> QWidget* {
-                 return new MetaApiStatusCard(metaUi, shop, std::move(reload), false);
-             };
-             sources.shareProduct = [&metaUi, &social = *wiring->social_](QWidget* host, const Boutique& shop, const Produit& product,
-                                                                       std::vector<Produit> published, std::function<void()> onShared) {
-                 showSocialProductShareSheet(host, metaUi, social.share(), social.cards(), shop, product, std::move(published),
-                                             std::move(onShared));
-             };
-             registerSocialRoutes(std::move(sources));
-         }},
+        socialScreens(ctx, *wiring->social_, metaUi),
         {QStringLiteral("meta"), [&] { registerMetaRoutes(metaUi); }},
-        {QStringLiteral("storefront"),
-         [&] {
-             StorefrontUiSources sources{ctx.db,     ctx.store, ctx.clock,  ctx.session,  ctx.guard,   ctx.settings,
-                                         ctx.toasts, ctx.images, ctx.files, ctx.picker, ctx.callable, wiring->shopSettings_->service.get()};
-             sources.domains = wiring->shopSettings_->domains.get();
-             sources.clipboard = &wiring->social_->clipboard();
-             sources.social = wiring->social_.get();
-             sources.meta = wiring->metaUi_.get();
-             sources.miseEnLigne = wiring->miseEnLigne_.get();
-             sources.shareProduct = [&meta = *wiring->metaUi_, &social = *wiring->social_](const Boutique& shop, const Produit& product,
-                                                                                         QWidget* host) {
-                 showSocialProductShareSheet(host, meta, social.share(), social.cards(), shop, product);
-             };
-             registerStorefrontRoutes(std::move(sources));
-         }},
+        storefrontScreens(ctx, *wiring->shopSettings_, *wiring->social_, *wiring->metaUi_, *wiring->miseEnLigne_),
         // A shop's delivery people, from the online category of its configuration.
         {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts, wiring->shopSettings_->service.get()); }},
         // The HR entry of the drawer.
-        {QStringLiteral("hr"),
-         [&] {
-             registerHrRoutes(HrUiSources{HrSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.store, ctx.files, ctx.images,
-                                          ctx.picker, ctx.toasts, ctx.http, [&session = ctx.sessionServices](const Boutique& shop) {
-                                              LocalSession::listenUserUpdate(session);
-                                              LocalSession::listenStoreUpdate(session, shop);
-                                          },
-                                          &ctx.callable});
-         }},
-        // The writes the shared server refused, opened from the connectivity indicator.
-        {QStringLiteral("refused_writes"),
-         [&] {
-             registerRefusedWritesRoute(ctx.db, ctx.guard, [&session = ctx.session] {
-                 const std::optional<Utilisateur> user = session.user();
-                 return user && user->isOwnerAdmin();
-             }, wiring->social_->saveDialog());
-         }},
+        hrScreens(ctx),
+        refusedWritesScreens(ctx, *wiring->social_),
         shellScreens(),
     };
+    faces.insert(faces.end(), areas.begin(), areas.end());
     // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
     RouteTable::clear();
     for (const ScreensFace& face : faces) face.routes();

@@ -519,6 +519,158 @@ std::shared_ptr<const Plan> planOf(store::DocumentStore& db, qint64 coll, const 
     return plan;
 }
 
+// One run of a plan: the scan's rows as (name, stored document), in scan order, each read
+// once; the ranged rows are read whole first and put in the lead's order.
+class CompositeRun {
+public:
+    CompositeRun(store::DocumentStore& db, qint64 coll, const QuerySpec& q, const Plan& plan)
+        : db_(db), coll_(coll), q_(q), plan_(plan), best_(plan.best) {}
+
+    void open() {
+        if (!plan_.keyOrdered) {
+            scan_.emplace(plan_.scan.prepare(db_));
+            return;
+        }
+        store::Stmt s = plan_.scan.prepare(db_);
+        const auto& fields = best_.declared->index.fields;
+        const bool rangeDesc = fields[best_.held].mode == Mode::Descending;
+        while (s.step()) {
+            const QByteArray key = s.blob(1);
+            const qsizetype from = componentEnd(key, best_.prefix.size(), rangeDesc);
+            sorted_.emplace_back(key.mid(from, componentEnd(key, from, plan_.fieldDesc) - from), s.text(0));
+        }
+        std::sort(sorted_.begin(), sorted_.end(), [scanDesc = plan_.scanDesc](const auto& a, const auto& b) {
+            int c = a.first.compare(b.first);
+            if (c == 0) c = compareUtf8(a.second, b.second);
+            return scanDesc ? c > 0 : c < 0;
+        });
+    }
+
+    // The next row's document; false past the last.
+    bool nextRow(QString& name, QByteArrayView& data, qint64& version) {
+        if (scan_ && plan_.testsRows) return nextTested(name, data, version);
+        if (scan_) return nextScanned(name, data, version);
+        while (nextSorted_ < sorted_.size()) {
+            if (nextSorted_ >= fetchedUpTo_) fetch();
+            name = sorted_[nextSorted_++].second;
+            const auto it = fetched_.constFind(name);
+            if (it == fetched_.constEnd()) continue;  // gone meanwhile: its index rows go with it
+            data = it->data;
+            version = it->version;
+            return true;
+        }
+        return false;
+    }
+
+    // The lead's key component of the next ranged row (none past them) and of the last one read.
+    const QByteArray* nextComponent() const { return nextSorted_ < sorted_.size() ? &sorted_[nextSorted_].first : nullptr; }
+    const QByteArray& lastComponent() const { return sorted_[nextSorted_ - 1].first; }
+
+    std::vector<DocumentSnapshot> hits;
+
+private:
+    struct Fetched {
+        QByteArray data;
+        qint64 version;
+    };
+
+    bool rowFails(QByteArrayView totals) const {
+        for (const auto& [f, at] : plan_.rowTests) {
+            composite::Number n;
+            if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
+            if (!eval::matchesValue(q_.filters[f], n.isInt ? Value(n.i) : Value(n.r))) return true;
+        }
+        return false;
+    }
+
+    // The ranged rows' documents are read a page at a time, as many as the limit still wants.
+    size_t wanted() const {
+        return size_t(std::min<qint64>(64, plan_.limited ? std::max<qint64>(1, *q_.limit - qint64(hits.size())) : 64));
+    }
+
+    template <typename NameAt>
+    void read(const NameAt& nameAt, size_t n, bool probed) {
+        Sql sql;
+        sql.text = QStringLiteral("SELECT name, data, version FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll_));
+        for (size_t i = 0; i < n; ++i) sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(nameAt(i));
+        sql.text += QLatin1Char(')');
+        if (probed) addProbes(sql, db_, coll_, best_, q_, plan_.lead, plan_.held, QStringLiteral("docs.name"));
+        fetched_.clear();
+        store::Stmt s = sql.prepare(db_);
+        while (s.step()) fetched_.insert(s.text(0), Fetched{s.blob(1), s.integer(2)});
+    }
+
+    void fetch() {
+        const size_t n = std::min(wanted(), sorted_.size() - nextSorted_);
+        read([&](size_t i) -> const QString& { return sorted_[nextSorted_ + i].second; }, n, true);
+        fetchedUpTo_ = nextSorted_ + n;
+    }
+
+    // The scan's next rows that pass their totals' tests, their documents read in one statement.
+    bool nextTested(QString& name, QByteArrayView& data, qint64& version) {
+        while (true) {
+            if (nextPassed_ == passed_.size()) {
+                passed_.clear();
+                nextPassed_ = 0;
+                const size_t want = wanted();
+                while (!scanEnded_ && passed_.size() < want) {
+                    if (!scan_->step()) {
+                        scanEnded_ = true;
+                        break;
+                    }
+                    if (!rowFails(scan_->blobView(1))) passed_.push_back(scan_->text(0));
+                }
+                if (passed_.empty()) return false;
+                read([&](size_t i) -> const QString& { return passed_[i]; }, passed_.size(), false);
+            }
+            name = passed_[nextPassed_++];
+            const auto it = fetched_.constFind(name);
+            if (it == fetched_.constEnd()) continue;  // gone meanwhile
+            data = it->data;
+            version = it->version;
+            return true;
+        }
+    }
+
+    // The scan's next row; the document of a row that names none is looked up by its name.
+    bool nextScanned(QString& name, QByteArrayView& data, qint64& version) {
+        while (true) {
+            if (!scan_->step()) return false;
+            name = scan_->text(0);
+            if (!plan_.byRowid || !scan_->isNull(1)) {
+                data = scan_->blobView(1);  // read before the next step
+                version = scan_->integer(2);
+                return true;
+            }
+            if (!byName_) byName_.emplace(db_.prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2")));
+            byName_->bind(1, coll_).bind(2, name);
+            const bool found = byName_->step();
+            if (found) foundByName_ = Fetched{byName_->blob(0), byName_->integer(1)};
+            byName_->run();
+            if (!found) continue;  // gone meanwhile
+            data = foundByName_.data;
+            version = foundByName_.version;
+            return true;
+        }
+    }
+
+    store::DocumentStore& db_;
+    const qint64 coll_;
+    const QuerySpec& q_;
+    const Plan& plan_;
+    const Fit& best_;
+    std::optional<store::Stmt> scan_;
+    std::vector<std::pair<QByteArray, QString>> sorted_;  // (lead's key component, name)
+    size_t nextSorted_ = 0;
+    QHash<QString, Fetched> fetched_;
+    size_t fetchedUpTo_ = 0;
+    std::optional<store::Stmt> byName_;
+    Fetched foundByName_;
+    std::vector<QString> passed_;
+    size_t nextPassed_ = 0;
+    bool scanEnded_ = false;  // a statement stepped past its end starts again
+};
+
 }  // namespace
 
 std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll, const QString& collPath,
@@ -528,132 +680,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     const std::shared_ptr<const Plan> plan = planOf(db, coll, q, indexes);
     if (!plan) return std::nullopt;
     ++db.compositeScans;
-    const Fit* best = &plan->best;
-    const Held& held = plan->held;
     const std::vector<OrderBy>& order = plan->order;
     const OrderBy& lead = plan->lead;
-    const bool limited = plan->limited, keyOrdered = plan->keyOrdered, streams = plan->streams;
-    const bool leadKeyed = plan->leadKeyed, fieldDesc = plan->fieldDesc, scanDesc = plan->scanDesc;
-    const bool exact = plan->exact, testsRows = plan->testsRows;
-    const QuerySpec& rest = plan->rest;
-    const auto rowFails = [&](QByteArrayView totals) {
-        for (const auto& [f, at] : plan->rowTests) {
-            composite::Number n;
-            if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
-            if (!eval::matchesValue(q.filters[f], n.isInt ? Value(n.i) : Value(n.r))) return true;
-        }
-        return false;
-    };
-
-    // The rows as (name, stored document), in scan order.
-    std::optional<store::Stmt> scan;
-    std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
-    size_t nextSorted = 0;
-    if (keyOrdered) {
-        store::Stmt s = plan->scan.prepare(db);
-        const auto& fields = best->declared->index.fields;
-        const bool rangeDesc = fields[best->held].mode == Mode::Descending;
-        while (s.step()) {
-            const QByteArray key = s.blob(1);
-            const qsizetype from = componentEnd(key, best->prefix.size(), rangeDesc);
-            sorted.emplace_back(key.mid(from, componentEnd(key, from, fieldDesc) - from), s.text(0));
-        }
-        std::sort(sorted.begin(), sorted.end(), [scanDesc](const auto& a, const auto& b) {
-            int c = a.first.compare(b.first);
-            if (c == 0) c = compareUtf8(a.second, b.second);
-            return scanDesc ? c > 0 : c < 0;
-        });
-    } else {
-        scan.emplace(plan->scan.prepare(db));
-    }
-    std::vector<DocumentSnapshot> hits;
-    // The ranged rows' documents are read a page at a time, as many as the limit still wants.
-    struct Fetched {
-        QByteArray data;
-        qint64 version;
-    };
-    QHash<QString, Fetched> fetched;
-    size_t fetchedUpTo = 0;
-    const auto wanted = [&] {
-        return size_t(std::min<qint64>(64, limited ? std::max<qint64>(1, *q.limit - qint64(hits.size())) : 64));
-    };
-    const auto read = [&](const auto& nameAt, size_t n, bool probed) {
-        Sql sql;
-        sql.text = QStringLiteral("SELECT name, data, version FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
-        for (size_t i = 0; i < n; ++i) sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(nameAt(i));
-        sql.text += QLatin1Char(')');
-        if (probed) addProbes(sql, db, coll, *best, q, lead, held, QStringLiteral("docs.name"));
-        fetched.clear();
-        store::Stmt s = sql.prepare(db);
-        while (s.step()) fetched.insert(s.text(0), Fetched{s.blob(1), s.integer(2)});
-    };
-    const auto fetch = [&] {
-        const size_t n = std::min(wanted(), sorted.size() - nextSorted);
-        read([&](size_t i) -> const QString& { return sorted[nextSorted + i].second; }, n, true);
-        fetchedUpTo = nextSorted + n;
-    };
-    // The document of a row that names none, looked up by its name.
-    std::optional<store::Stmt> byName;
-    Fetched foundByName;
-    // The scan's next rows that pass their totals' tests, their documents read in one statement.
-    std::vector<QString> passed;
-    size_t nextPassed = 0;
-    bool scanEnded = false;  // a statement stepped past its end starts again
-    const auto nextTested = [&](QString& name, QByteArrayView& data, qint64& version) {
-        while (true) {
-            if (nextPassed == passed.size()) {
-                passed.clear();
-                nextPassed = 0;
-                const size_t want = wanted();
-                while (!scanEnded && passed.size() < want) {
-                    if (!scan->step()) {
-                        scanEnded = true;
-                        break;
-                    }
-                    if (!rowFails(scan->blobView(1))) passed.push_back(scan->text(0));
-                }
-                if (passed.empty()) return false;
-                read([&](size_t i) -> const QString& { return passed[i]; }, passed.size(), false);
-            }
-            name = passed[nextPassed++];
-            const auto it = fetched.constFind(name);
-            if (it == fetched.constEnd()) continue;  // gone meanwhile
-            data = it->data;
-            version = it->version;
-            return true;
-        }
-    };
-    const auto nextRow = [&](QString& name, QByteArrayView& data, qint64& version) {
-        if (scan && testsRows) return nextTested(name, data, version);
-        while (scan) {
-            if (!scan->step()) return false;
-            name = scan->text(0);
-            if (!plan->byRowid || !scan->isNull(1)) {
-                data = scan->blobView(1);  // read before the next step
-                version = scan->integer(2);
-                return true;
-            }
-            if (!byName) byName.emplace(db.prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2")));
-            byName->bind(1, coll).bind(2, name);
-            const bool found = byName->step();
-            if (found) foundByName = Fetched{byName->blob(0), byName->integer(1)};
-            byName->run();
-            if (!found) continue;  // gone meanwhile
-            data = foundByName.data;
-            version = foundByName.version;
-            return true;
-        }
-        while (nextSorted < sorted.size()) {
-            if (nextSorted >= fetchedUpTo) fetch();
-            name = sorted[nextSorted++].second;
-            const auto it = fetched.constFind(name);
-            if (it == fetched.constEnd()) continue;  // gone meanwhile: its index rows go with it
-            data = it->data;
-            version = it->version;
-            return true;
-        }
-        return false;
-    };
+    const bool keyOrdered = plan->keyOrdered, streams = plan->streams, leadKeyed = plan->leadKeyed, exact = plan->exact;
+    CompositeRun run(db, coll, q, *plan);
+    run.open();
+    std::vector<DocumentSnapshot>& hits = run.hits;
 
     QByteArray lastLead, lastComponent;
     bool full = false, stopAtNext = false;
@@ -669,17 +701,17 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         if (full && stopAtNext) break;
         // Past the limit a ranged row whose lead key differs from the last hit's cannot tie with
         // it: the rest is left unread.
-        if (full && keyOrdered && nextSorted < sorted.size() && sorted[nextSorted].first != lastComponent) break;
-        if (!nextRow(name, data, version)) break;
+        if (full && keyOrdered && run.nextComponent() && *run.nextComponent() != lastComponent) break;
+        if (!run.nextRow(name, data, version)) break;
         const QString path = collPath + QLatin1Char('/') + name;
         DocumentSnapshot doc(path, db.readStored(path, data, version), meta);  // damaged: missing
         if (!doc.exists()) continue;
         if (streams && full && (!leadKeyed || leadKey(doc) != lastLead)) break;
-        if (!eval::matches(rest, doc) || !eval::withinCursors(q, order, doc)) continue;
+        if (!eval::matches(plan->rest, doc) || !eval::withinCursors(q, order, doc)) continue;
         hits.push_back(std::move(doc));
         if (streams && !full && qint64(hits.size()) >= *q.limit) {
             full = true;
-            if (keyOrdered) lastComponent = sorted[nextSorted - 1].first;
+            if (keyOrdered) lastComponent = run.lastComponent();
             if (leadKeyed) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
             Value scratch;

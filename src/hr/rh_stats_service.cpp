@@ -1,6 +1,5 @@
 #include "hr/rh_stats_service.h"
 
-#include "foundation/money.h"
 #include "clock/clock.h"
 #include "foundation/file_texts.h"
 #include "foundation/money.h"
@@ -38,6 +37,86 @@ QString rhsEmployerId(const docdb::DocumentSnapshot& d, const QString& key) {
 bool rhsHasStatus(const docdb::DocumentSnapshot& d, EmployerStatus status) {
     return Employer::matchesStatus(docdb::Map{{EmployerKeys::status, d.get(EmployerKeys::status)}}, status);
 }
+
+// The scope's employees counted by status, and the month's salaries of the active ones.
+struct RhsStaff {
+    qint64 enConge = 0;
+    QSet<QString> activeIds;
+    double masseMensuelle = 0.0;
+};
+RhsStaff rhsStaff(const std::vector<docdb::DocumentSnapshot>& all) {
+    RhsStaff s;
+    for (const docdb::DocumentSnapshot& d : all) {
+        if (rhsHasStatus(d, EmployerStatus::conge)) ++s.enConge;
+        if (!rhsHasStatus(d, EmployerStatus::actif)) continue;
+        s.activeIds.insert(d.id());
+        docdb::Value salary = d.get(EmployerKeys::salaireBase);
+        if (salary.isNull()) salary = d.get(EmployerKeys::salaire);
+        s.masseMensuelle += rhsAmount(salary);
+    }
+    // Salaries stored with fractions count; the month's sum is whole.
+    s.masseMensuelle = double(Money::roundHalfAwayFromZero(s.masseMensuelle));
+    return s;
+}
+
+// Today's clock-ins of the scope: a shop's are those naming it, and a manual entry (which names
+// no shop) of its employee's.
+struct RhsPresence {
+    qint64 pointagesJour = 0;
+    qint64 presentsJour = 0;
+};
+RhsPresence rhsPresence(const std::vector<docdb::DocumentSnapshot>& entries, const QString& boutiqueId, const QSet<QString>& activeIds) {
+    RhsPresence out;
+    qint64 sansEmploye = 0;
+    QSet<QString> presents;
+    for (const docdb::DocumentSnapshot& d : entries) {
+        if (d.get(PointageKeys::entree).isNull()) continue;
+        const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
+        if (!boutiqueId.isEmpty()) {
+            const docdb::Value shop = d.get(PointageKeys::boutiqueId);
+            const bool namesShop = shop.isString() && !shop.toString().isEmpty();
+            if (namesShop ? shop.toString() != boutiqueId : employerId.isEmpty()) continue;
+        }
+        if (employerId.isEmpty()) {
+            ++out.pointagesJour;
+            ++sansEmploye;
+        } else if (activeIds.contains(employerId)) {
+            ++out.pointagesJour;
+            presents.insert(employerId);
+        }
+    }
+    // Two entries of one employee (a manual one and a self clock-in) are one person present.
+    out.presentsJour = presents.size() + sansEmploye;
+    return out;
+}
+
+// The active employees an approved absence covers today.
+qint64 rhsAbsentsToday(const std::vector<docdb::DocumentSnapshot>& absences, const QSet<QString>& activeIds, const QDateTime& dayStart,
+                       const QDateTime& dayEnd) {
+    QSet<QString> absents;
+    for (const docdb::DocumentSnapshot& d : absences) {
+        const QString employerId = rhsEmployerId(d, AbsenceKeys::employerId);
+        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
+        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
+        // Both ends are always written; a document without one cannot say it covers today.
+        if (!activeIds.contains(employerId) || !debut.isTimestamp() || !fin.isTimestamp()) continue;
+        if (fin.toTimestamp() < docdb::Timestamp::fromDateTime(dayStart)) continue;
+        if (docdb::Timestamp::fromDateTime(dayEnd) < debut.toTimestamp()) continue;
+        absents.insert(employerId);
+    }
+    return absents.size();
+}
+
+qint64 rhsAbsenceDays(const std::vector<docdb::DocumentSnapshot>& absences) {
+    qint64 days = 0;
+    for (const docdb::DocumentSnapshot& d : absences) {
+        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
+        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
+        if (!debut.isTimestamp() || !fin.isTimestamp()) continue;
+        days += HrFields::daysIncluded(debut.toTimestamp().toDateTime(), fin.toTimestamp().toDateTime());
+    }
+    return days;
+}
 }  // namespace
 
 QCoro::Task<qint64> RhStatsService::countOf(docdb::Query query) const {
@@ -49,6 +128,32 @@ QCoro::Task<qint64> RhStatsService::countOf(docdb::Query query) const {
     auto reading = getQueryOfflineSafe(s_.guard, query);
     const docdb::QuerySnapshot snap = co_await reading;
     co_return snap.size();
+}
+
+QCoro::Task<RhStatsService::PayFigures> RhStatsService::payFigures(QString entrepriseId, int Y, QString P) const {
+    const auto reads = [this](const std::vector<UserAction>& readers) { return HrRights::mayAny(s_.session, readers); };
+    PayFigures out;
+    // The services must outlive their tasks: kept in this frame.
+    const BulletinService bulletins(s_);
+    if (reads(HrRights::Readers::bulletins())) {
+        auto yearMass = bulletins.masseSalarialeAnnee(Y, entrepriseId);
+        out.masseAnnee = co_await yearMass;
+        auto monthSlips = countOf(s_.db.collection(BulletinKeys::collection)
+                                      .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
+                                      .whereEqualTo(BulletinKeys::annee, Y)
+                                      .whereEqualTo(BulletinKeys::periode, P));
+        out.bulletinsMois = co_await monthSlips;
+    }
+
+    if (reads(HrRights::Readers::primes())) {
+        auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
+                                                           .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
+                                                           .whereEqualTo(PrimeKeys::annee, Y)
+                                                           .whereEqualTo(PrimeKeys::periode, P));
+        const docdb::QuerySnapshot bonuses = co_await bonusRead;
+        for (const docdb::DocumentSnapshot& d : bonuses.docs()) out.primes += rhsAmount(d.get(PrimeKeys::montant));
+    }
+    co_return out;
 }
 
 QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString entrepriseId) const {
@@ -72,20 +177,8 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
                                             : employers.fetchByBoutique(boutiqueId);
         all = co_await listing;
     }
-    qint64 enConge = 0;
-    QSet<QString> activeIds;
-    double masseMensuelle = 0.0;
-    for (const docdb::DocumentSnapshot& d : all) {
-        if (rhsHasStatus(d, EmployerStatus::conge)) ++enConge;
-        if (!rhsHasStatus(d, EmployerStatus::actif)) continue;
-        activeIds.insert(d.id());
-        docdb::Value salary = d.get(EmployerKeys::salaireBase);
-        if (salary.isNull()) salary = d.get(EmployerKeys::salaire);
-        masseMensuelle += rhsAmount(salary);
-    }
-    // Salaries stored with fractions count; the month's sum is whole.
-    masseMensuelle = double(Money::roundHalfAwayFromZero(masseMensuelle));
-    const qint64 actifs = activeIds.size();
+    const RhsStaff staff = rhsStaff(all);
+    const qint64 actifs = staff.activeIds.size();
 
     qint64 congesEnAttente = 0;
     if (reads(HrRights::Readers::conges())) {
@@ -102,29 +195,8 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
                                           .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
         absencesEnAttente = co_await pendingAbsence;
     }
-    // The services must outlive their tasks: kept in this frame.
-    const BulletinService bulletins(s_);
-    double masseAnnee = 0.0;
-    qint64 bulletinsMois = 0;
-    if (reads(HrRights::Readers::bulletins())) {
-        auto yearMass = bulletins.masseSalarialeAnnee(Y, entrepriseId);
-        masseAnnee = co_await yearMass;
-        auto monthSlips = countOf(s_.db.collection(BulletinKeys::collection)
-                                      .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
-                                      .whereEqualTo(BulletinKeys::annee, Y)
-                                      .whereEqualTo(BulletinKeys::periode, P));
-        bulletinsMois = co_await monthSlips;
-    }
-
-    double primes = 0.0;
-    if (reads(HrRights::Readers::primes())) {
-        auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
-                                                           .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
-                                                           .whereEqualTo(PrimeKeys::annee, Y)
-                                                           .whereEqualTo(PrimeKeys::periode, P));
-        const docdb::QuerySnapshot bonuses = co_await bonusRead;
-        for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
-    }
+    auto paying = payFigures(entrepriseId, Y, P);
+    const PayFigures pay = co_await paying;
 
     // The company's entries of today, the shop's picked below: a manual entry names no shop and
     // belongs to its employee's.
@@ -136,27 +208,7 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
         entries = (co_await entriesRead).docs();
     }
-    qint64 pointagesJour = 0;
-    qint64 sansEmploye = 0;
-    QSet<QString> presents;
-    for (const docdb::DocumentSnapshot& d : entries) {
-        if (d.get(PointageKeys::entree).isNull()) continue;
-        const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
-        if (!boutiqueId.isEmpty()) {
-            const docdb::Value shop = d.get(PointageKeys::boutiqueId);
-            const bool namesShop = shop.isString() && !shop.toString().isEmpty();
-            if (namesShop ? shop.toString() != boutiqueId : employerId.isEmpty()) continue;
-        }
-        if (employerId.isEmpty()) {
-            ++pointagesJour;
-            ++sansEmploye;
-        } else if (activeIds.contains(employerId)) {
-            ++pointagesJour;
-            presents.insert(employerId);
-        }
-    }
-    // Two entries of one employee (a manual one and a self clock-in) are one person present.
-    const qint64 presentsJour = presents.size() + sansEmploye;
+    const RhsPresence presence = rhsPresence(entries, boutiqueId, staff.activeIds);
 
     std::vector<docdb::DocumentSnapshot> absentToday, monthAbsences;
     if (absencesRead) {
@@ -172,40 +224,22 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
                                                            .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, monthEnd));
         monthAbsences = (co_await monthRead).docs();
     }
-    QSet<QString> absents;
-    for (const docdb::DocumentSnapshot& d : absentToday) {
-        const QString employerId = rhsEmployerId(d, AbsenceKeys::employerId);
-        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
-        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
-        // Both ends are always written; a document without one cannot say it covers today.
-        if (!activeIds.contains(employerId) || !debut.isTimestamp() || !fin.isTimestamp()) continue;
-        if (fin.toTimestamp() < docdb::Timestamp::fromDateTime(dayStart)) continue;
-        if (docdb::Timestamp::fromDateTime(dayEnd) < debut.toTimestamp()) continue;
-        absents.insert(employerId);
-    }
-
-    qint64 joursAbsence = 0;
-    for (const docdb::DocumentSnapshot& d : monthAbsences) {
-        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
-        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
-        if (!debut.isTimestamp() || !fin.isTimestamp()) continue;
-        joursAbsence += HrFields::daysIncluded(debut.toTimestamp().toDateTime(), fin.toTimestamp().toDateTime());
-    }
+    const qint64 joursAbsence = rhsAbsenceDays(monthAbsences);
     const int W = joursOuvresEntre(monthStart, monthEnd);
 
     QVariantMap out;
     out.insert(RhsK::effectifTotal, qint64(all.size()));
     out.insert(RhsK::effectifActif, actifs);
-    out.insert(RhsK::effectifEnConge, enConge);
+    out.insert(RhsK::effectifEnConge, staff.enConge);
     out.insert(RhsK::congesEnAttente, congesEnAttente);
     out.insert(RhsK::absencesEnAttente, absencesEnAttente);
-    out.insert(RhsK::masseSalarialeAnnee, masseAnnee);
-    out.insert(RhsK::bulletinsMois, bulletinsMois);
-    out.insert(RhsK::primesMoisTotal, primes);
-    out.insert(RhsK::pointagesJour, pointagesJour);
-    out.insert(RhsK::presentsJour, presentsJour);
-    out.insert(RhsK::absentsJour, qint64(absents.size()));
-    out.insert(RhsK::masseSalarialeMensuelle, masseMensuelle);
+    out.insert(RhsK::masseSalarialeAnnee, pay.masseAnnee);
+    out.insert(RhsK::bulletinsMois, pay.bulletinsMois);
+    out.insert(RhsK::primesMoisTotal, pay.primes);
+    out.insert(RhsK::pointagesJour, presence.pointagesJour);
+    out.insert(RhsK::presentsJour, presence.presentsJour);
+    out.insert(RhsK::absentsJour, rhsAbsentsToday(absentToday, staff.activeIds, dayStart, dayEnd));
+    out.insert(RhsK::masseSalarialeMensuelle, staff.masseMensuelle);
     out.insert(RhsK::tauxAbsenteismeMois, tauxAbsenteisme(joursAbsence, W, actifs));
     out.insert(RhsK::joursAbsenceMois, joursAbsence);
     out.insert(RhsK::anneeCourante, qint64(Y));

@@ -37,6 +37,13 @@ public:
 
 private:
     QCoro::Task<qint64> countOf(docdb::Query query) const;
+    // The year's payroll and the month's payslips and bonuses, each read only when the user may.
+    struct PayFigures {
+        double masseAnnee = 0.0;
+        qint64 bulletinsMois = 0;
+        double primes = 0.0;
+    };
+    QCoro::Task<PayFigures> payFigures(QString entrepriseId, int Y, QString P) const;
 
     HrSources s_;
 };

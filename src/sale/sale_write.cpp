@@ -57,6 +57,22 @@ Before before(const SaleDraft& d, const std::optional<Map>& stored) {
     if (d.paidBefore) b.paid = *d.paidBefore;
     return b;
 }
+
+// What the order records of the stock it holds, so a later trash or edit gives back what it took.
+void stampStockApplied(Map& map, const SaleDraft& d, const QuantiteMap& takes, bool isEdit, const Before& was) {
+    if (d.unmoved == SaleDraft::Unmoved::Keeps) {
+        // An edit that already took payments or stock stays an order that affected stock.
+        const QuantiteMap held = d.movesStock ? takes : (isEdit ? was.qtys : QuantiteMap{});
+        map.insert(K::affecterStock, d.movesStock || (isEdit && (was.paid > 0 || !was.qtys.empty())));
+        map.insert(S::applied, !held.empty());
+        map.insert(S::qtys, quantitesToMap(held));
+        map.insert(S::at, docdb::FieldValue::serverTimestamp());
+    } else if (d.unmoved == SaleDraft::Unmoved::GivesBack) {
+        map.insert(S::applied, !takes.empty());
+        map.insert(S::qtys, quantitesToMap(takes));
+        map.insert(S::at, docdb::FieldValue::serverTimestamp());
+    }
+}
 }  // namespace
 
 QCoro::Task<std::optional<QDate>> SaleWrite::Questions::askCashDay(qint64, qint64) { co_return std::nullopt; }
@@ -82,6 +98,82 @@ QString SaleWrite::freeTransactionId(const QString& orderId, qint64 paid) { retu
 
 QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
     co_return co_await OrderNumbers::nextOrderNumber(db_, guard_, store_, clock_, shop.entreprise.value(K::id).toString(), shop.id);
+}
+
+QCoro::Task<void> SaleWrite::queueVoucherMoves(LedgerBatch& ledger, const SaleDraft& d) const {
+    for (const auto& move : d.voucherMoves) {
+        // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
+        const docdb::DocumentReference customerRef = db_.collection(Customer::collection).doc(move.first);
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, customerRef);
+        const docdb::DocumentSnapshot customer = co_await read;
+        if (!customer.exists()) {
+            qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
+            continue;
+        }
+        ledger.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
+    }
+}
+
+QCoro::Task<void> SaleWrite::queueCash(LedgerBatch& ledger, const SaleDraft& d, CashPost post, const CashDevice& device) const {
+    const Boutique& shop = d.shop;
+    const QString& orderId = post.orderId;
+    const qint64 amount = post.amount;
+    const bool isEdit = post.isEdit;
+    QString txId;
+    if (d.cash.ids == SaleDraft::Cash::Ids::FreeInvoice) {
+        txId = freeTransactionId(orderId, d.paid);
+        // Edited back to a paid already posted, the plain id would rewrite that transaction.
+        if (isEdit) {
+            QCoro::Task<QString> unused = Caisse::unusedTransactionId(txId, {}, device);
+            txId = co_await unused;
+        }
+    } else {
+        txId = isEdit ? editTransactionId(orderId, d.paid) : saleTransactionId(orderId);
+    }
+    const QString description = d.cash.description ? d.cash.description(amount) : QString();
+    const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
+    if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {
+        QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, ledger, shop, *d.cash.day, d.cash.at, txId,
+                                                                         description, d.cash.dayCashier, device);
+        if (!co_await queue) {
+            const QString key = QStringLiteral("register_not_found_message");
+            throw Refused(key, trParams(key, {{QStringLiteral("date"), Dates::dateFormat(Caisse::isoText(d.edit->dateCommande))}}));
+        }
+    } else {
+        std::optional<QString> daySession;
+        if (post.earlierDay && post.cashDay) {
+            QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop.id, *post.cashDay, {}, device);
+            daySession = co_await resolve;
+        }
+        // An earlier day's edit goes to the chosen day's session; a day without one sends it
+        // to today's, so a changed paid amount never goes without its cash.
+        if (daySession) {
+            Caisse::queueTransactionInBatch(amount, ledger, txId, description, daySession, d.cash.at, device);
+        } else if (!Caisse::assertOpenForSale(shop, device) ||
+                   !Caisse::queueTransactionInBatch(amount, ledger, txId, description, {}, post.earlierDay ? post.now : d.cash.at, device)) {
+            throw Refused(mustOpen, AppTranslations::tr(mustOpen));
+        }
+    }
+}
+
+QCoro::Task<void> SaleWrite::queueCouponUse(LedgerBatch& ledger, const SaleDraft& d) const {
+    const Boutique& shop = d.shop;
+    // The coupon's use counts with the sale or not at all, so no lost write lets it pass its
+    // limit. A coupon deleted meanwhile would refuse the whole batch, and one that cannot be
+    // read must not stop a sale: the sale goes first.
+    if (d.couponUsed && !d.couponUsed->isEmpty() && !shop.id.isEmpty()) {
+        QString unread;
+        bool exists = false;
+        try {
+            QCoro::Task<docdb::DocumentSnapshot> read =
+                getDocOfflineSafe(guard_, SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
+            exists = (co_await read).exists();
+        } catch (const std::exception& e) {
+            unread = QString::fromUtf8(e.what());
+        }
+        if (exists) SocialPromotionService::queueUsage(ledger, shop.id, *d.couponUsed, db_);
+        else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
+    }
 }
 
 QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Questions& questions) const {
@@ -131,19 +223,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     }
 
     const QuantiteMap takes = d.movesStock ? StockWrite::soldNowFromLines(d.lines) : QuantiteMap{};
-    if (d.unmoved == SaleDraft::Unmoved::Keeps) {
-        // An edit that already took payments or stock stays an order that affected stock, so a
-        // later trash or edit gives back what it took.
-        const QuantiteMap held = d.movesStock ? takes : (isEdit ? was.qtys : QuantiteMap{});
-        map.insert(K::affecterStock, d.movesStock || (isEdit && (was.paid > 0 || !was.qtys.empty())));
-        map.insert(S::applied, !held.empty());
-        map.insert(S::qtys, quantitesToMap(held));
-        map.insert(S::at, docdb::FieldValue::serverTimestamp());
-    } else if (d.unmoved == SaleDraft::Unmoved::GivesBack) {
-        map.insert(S::applied, !takes.empty());
-        map.insert(S::qtys, quantitesToMap(takes));
-        map.insert(S::at, docdb::FieldValue::serverTimestamp());
-    }
+    stampStockApplied(map, d, takes, isEdit, was);
     Commande::enrichDataWithDenormalizedStats(map, clock_, &shop);
 
     if (updateOnly) ledger.update(ref, map);
@@ -165,74 +245,19 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         co_await stock;
     }
 
-    for (const auto& move : d.voucherMoves) {
-        // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
-        const docdb::DocumentReference customerRef = db_.collection(Customer::collection).doc(move.first);
-        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, customerRef);
-        const docdb::DocumentSnapshot customer = co_await read;
-        if (!customer.exists()) {
-            qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
-            continue;
-        }
-        ledger.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
-    }
+    QCoro::Task<void> vouchers = queueVoucherMoves(ledger, d);
+    co_await vouchers;
 
     const QString orderId = ref.id();
     const qint64 amount = d.paid - (isEdit ? was.paid : 0);
     if (d.cash.posts && amount != 0) {
-        QString txId;
-        if (d.cash.ids == SaleDraft::Cash::Ids::FreeInvoice) {
-            txId = freeTransactionId(orderId, d.paid);
-            // Edited back to a paid already posted, the plain id would rewrite that transaction.
-            if (isEdit) {
-                QCoro::Task<QString> unused = Caisse::unusedTransactionId(txId, {}, device);
-                txId = co_await unused;
-            }
-        } else {
-            txId = isEdit ? editTransactionId(orderId, d.paid) : saleTransactionId(orderId);
-        }
-        const QString description = d.cash.description ? d.cash.description(amount) : QString();
-        const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
-        if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {
-            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, ledger, shop, *d.cash.day, d.cash.at, txId,
-                                                                             description, d.cash.dayCashier, device);
-            if (!co_await queue) {
-                const QString key = QStringLiteral("register_not_found_message");
-                throw Refused(key, trParams(key, {{QStringLiteral("date"), Dates::dateFormat(Caisse::isoText(d.edit->dateCommande))}}));
-            }
-        } else {
-            std::optional<QString> daySession;
-            if (earlierDay && cashDay) {
-                QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop.id, *cashDay, {}, device);
-                daySession = co_await resolve;
-            }
-            // An earlier day's edit goes to the chosen day's session; a day without one sends it
-            // to today's, so a changed paid amount never goes without its cash.
-            if (daySession) {
-                Caisse::queueTransactionInBatch(amount, ledger, txId, description, daySession, d.cash.at, device);
-            } else if (!Caisse::assertOpenForSale(shop, device) ||
-                       !Caisse::queueTransactionInBatch(amount, ledger, txId, description, {}, earlierDay ? now : d.cash.at, device)) {
-                throw Refused(mustOpen, AppTranslations::tr(mustOpen));
-            }
-        }
+        const CashPost post{orderId, amount, isEdit, earlierDay, cashDay, now};
+        QCoro::Task<void> cash = queueCash(ledger, d, post, device);
+        co_await cash;
     }
 
-    // The coupon's use counts with the sale or not at all, so no lost write lets it pass its
-    // limit. A coupon deleted meanwhile would refuse the whole batch, and one that cannot be
-    // read must not stop a sale: the sale goes first.
-    if (d.couponUsed && !d.couponUsed->isEmpty() && !shop.id.isEmpty()) {
-        QString unread;
-        bool exists = false;
-        try {
-            QCoro::Task<docdb::DocumentSnapshot> read =
-                getDocOfflineSafe(guard_, SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
-            exists = (co_await read).exists();
-        } catch (const std::exception& e) {
-            unread = QString::fromUtf8(e.what());
-        }
-        if (exists) SocialPromotionService::queueUsage(ledger, shop.id, *d.couponUsed, db_);
-        else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
-    }
+    QCoro::Task<void> coupon = queueCouponUse(ledger, d);
+    co_await coupon;
 
     ledger.add(d.alsoWrites);
 

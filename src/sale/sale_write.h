@@ -10,12 +10,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+struct CashDevice;
 class SessionUserSource;
 class WriteGuardService;
 namespace platform {
@@ -120,6 +122,20 @@ public:
     static QString deleteTransactionId(const QString& orderId, const QString& entryId);
 
 private:
+    // The parts of a sale's batch besides the order; each reads what it needs first.
+    QCoro::Task<void> queueVoucherMoves(LedgerBatch& ledger, const SaleDraft& d) const;
+    struct CashPost {
+        QString orderId;
+        qint64 amount = 0;
+        bool isEdit = false;
+        bool earlierDay = false;          // an edit of an earlier day's sale that posts cash
+        std::optional<QDate> cashDay;     // the day its cash goes to, when chosen
+        QDateTime now;
+    };
+    // Throws Refused when no register may take the cash.
+    QCoro::Task<void> queueCash(LedgerBatch& ledger, const SaleDraft& d, CashPost post, const CashDevice& device) const;
+    QCoro::Task<void> queueCouponUse(LedgerBatch& ledger, const SaleDraft& d) const;
+
     docdb::Database db_;
     platform::KeyValueStore& store_;
     platform::Clock& clock_;

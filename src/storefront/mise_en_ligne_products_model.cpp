@@ -4,10 +4,10 @@
 #include "storefront/mise_en_ligne_wizard_state.h"
 
 MiseEnLigneProductsModel::MiseEnLigneProductsModel(MiseEnLigneWizardState& state, QObject* parent)
-    : QAbstractListModel(parent), state_(state), rows_(int(state.products().size())) {
-    connect(&state_, &MiseEnLigneWizardState::productsReset, this, [this] {
+    : QAbstractListModel(parent), state_(state), rows_(int(state.picker().products().size())) {
+    connect(&state_.picker(), &MiseEnLigneProductPicker::productsReset, this, [this] {
         beginResetModel();
-        rows_ = int(state_.products().size());
+        rows_ = int(state_.picker().products().size());
         endResetModel();
     });
     connect(&state_, &MiseEnLigneWizardState::changed, this, [this] {
@@ -18,8 +18,8 @@ MiseEnLigneProductsModel::MiseEnLigneProductsModel(MiseEnLigneWizardState& state
 int MiseEnLigneProductsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 QVariant MiseEnLigneProductsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(state_.products().size())) return {};
-    const MiseEnLigneWizardProduct& p = state_.products()[size_t(index.row())];
+    if (!index.isValid() || index.row() >= int(state_.picker().products().size())) return {};
+    const MiseEnLigneWizardProduct& p = state_.picker().products()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case nameRole: return p.nom;
@@ -27,7 +27,7 @@ QVariant MiseEnLigneProductsModel::data(const QModelIndex& index, int role) cons
     case priceTextRole: return Money::moneyFormat(docdb::Value(p.prixVente), state_.shop().devise);
     case imageRole: return p.image;
     case hasPhotoRole: return p.hasPhoto();
-    case selectedRole: return state_.isSelected(p.id);
+    case selectedRole: return state_.picker().isSelected(p.id);
     case publishedRole: return p.publieEnLigne;
     default: return {};
     }

@@ -2,17 +2,16 @@
 
 #include "session/boutique.h"
 #include "session/site_web_boutique.h"
-#include "storefront/mise_en_ligne_wizard_product.h"
+#include "storefront/mise_en_ligne_product_picker.h"
+#include "storefront/mise_en_ligne_sharing.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class MiseEnLigneProgressService;
 class SessionUserSource;
@@ -39,6 +38,7 @@ struct MiseEnLigneWizardSources {
 // is saved as the owner leaves it (the shop's storefront settings through the settings writer,
 // over a fresh read; the products through the catalogue's bulk writer) and the step reached is
 // kept on the device, so a closed wizard resumes there. There is no way back inside one opening.
+// The products step and the sharing step are parts of their own, whose changes it relays.
 class MiseEnLigneWizardState : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +49,6 @@ public:
     static const QStringList& accentChoices();
     static inline const QString defaultTheme = QStringLiteral("aurora");
     static inline const QString defaultAccent = QStringLiteral("#006633");
-    // Tiles across the products step at a width: 3 from 1100, 2 from 700, else 1 (a list).
-    static int productColumns(int width);
     // Groups of lower-case letters and digits joined by single hyphens.
     static bool slugValid(const QString& slug);
     // What the slug field keeps of a typed or pasted text: "[a-z0-9-]" only.
@@ -58,15 +56,6 @@ public:
     // The letter of the logo avatar without a picture: the name's first, upper-cased; "?" for a
     // shop without name.
     static QString logoInitial(const QString& nom);
-    // Which of the products toolbar's chips show as selected, and whether its box can be ticked.
-    struct BulkChips {
-        bool all = false;
-        bool withPhoto = false;
-        bool none = false;
-        bool toggleEnabled = false;
-    };
-    static BulkChips bulkChips(int selectedCount, int total, int withPhotoCount);
-
     // The background republishing of the shop's document and its published products; the sync
     // services' unless a test counts them.
     struct Republish {
@@ -121,72 +110,32 @@ public:
     // Goal step.
     void chooseIntent(const QString& intent);
 
-    // Products step.
-    const std::vector<MiseEnLigneWizardProduct>& products() const { return products_; }
-    const QSet<QString>& selectedIds() const { return selected_; }
-    bool isSelected(const QString& id) const { return selected_.contains(id); }
-    int selectedCount() const { return int(selected_.size()); }
-    int withPhotoCount() const;
-    bool allSelected() const { return !products_.empty() && selectedCount() == int(products_.size()); }
-    bool loadingProducts() const { return loadingProducts_; }
-    bool productsLoaded() const { return productsLoaded_; }
-    std::optional<QString> productsError() const { return productsError_; }
-    bool mayPublish() const { return !saving_ && !loadingProducts_ && !selected_.isEmpty(); }
-    QCoro::Task<void> ensureProducts();
-    void retryProducts();
-    void toggleProduct(const QString& id);
-    void selectAllProducts();
-    void selectProductsWithPhoto();
-    void selectNoneProducts();
-    // The toolbar's box: none when all are selected, else all.
-    void toggleAllProducts();
+    // Products step: publishes the selection, then goes on to the sharing step.
+    MiseEnLigneProductPicker& picker() { return picker_; }
+    const MiseEnLigneProductPicker& picker() const { return picker_; }
+    bool mayPublish() const { return !saving_ && !picker_.loadingProducts() && !picker_.selectedIds().isEmpty(); }
     QCoro::Task<void> publishSelectedProducts();
 
-    // Sharing step. Each channel is ticked by its own completed share; the shop counts as shared
-    // once any device share marked it.
-    bool shopShared() const;
-    bool sharedWhatsapp() const { return sharedWhatsapp_; }
-    bool sharedSms() const { return sharedSms_; }
-    bool sharedInstagram() const { return sharedInstagram_; }
-    bool shownQr() const { return shownQr_; }
-    bool postedCarousel() const { return postedCarousel_; }
-    bool anyShared() const;
+    // Sharing step.
+    MiseEnLigneSharing& sharing() { return sharing_; }
+    const MiseEnLigneSharing& sharing() const { return sharing_; }
     bool siteActive() const { return shop_.siteWeb.actif; }
     // Online for customers: active and at an address they can open.
     bool siteReachable() const { return siteActive() && hasPublicAddress(); }
-    // Published or about to be: the selection with what is online already, or what is online.
-    int onlineCount() const;
-    QString finishKey() const;
-    QCoro::Task<void> shareWhatsapp();
-    QCoro::Task<void> shareSms();
-    QCoro::Task<void> copyInstagramCaption();
-    // The address the QR code shows (empty: no dialog); opening it marks nothing.
-    QString showQr() const;
-    // The code copied or saved from the dialog: the QR share done.
-    void qrShared();
-    void markCarouselUsed();
-    // The selection in list order, for the carousel composer.
-    QStringList selectedInOrder() const;
 
     // Completed: stored as finished. Either way the wizard gives way to the hub.
     void finishWizard(bool completed);
 
 signals:
     void changed();
-    void productsReset();
     void savingChanged(bool saving);
     // Texts already translated.
     void toast(bool success, const QString& message, const QString& title);
     void finished(bool completed);
 
 private:
-    struct Fresh {
-        Boutique shop;
-        bool read = false;
-    };
-    QCoro::Task<Fresh> freshShop();
-    SiteWebBoutique buildSiteWeb(const Boutique& fresh, std::optional<QString> telephone, const QString& slug,
-                                 std::optional<QString> accent = std::nullopt, std::optional<QString> themeStyle = std::nullopt) const;
+    // Saves the settings over a fresh read with the step's theme and accent, if any; false when refused.
+    QCoro::Task<bool> saveSiteWeb(const QString& typedSlug, std::optional<QString> accent, std::optional<QString> themeStyle);
     // Writes the settings; false when refused (the reason shown).
     QCoro::Task<bool> persistSiteWeb(Boutique fresh, SiteWebBoutique site);
     void goTo(int step);
@@ -194,7 +143,6 @@ private:
     void fail(const QString& text);
     QString entrepriseId() const;
     QString effectiveSlug() const;
-    QCoro::Task<void> runShare(QCoro::Task<void> sharing, bool MiseEnLigneWizardState::*flag);
 
     MiseEnLigneWizardSources src_;
     Boutique shop_;
@@ -208,14 +156,6 @@ private:
     QString accent_;
     QStringList offre_;
     bool saving_ = false;
-    std::vector<MiseEnLigneWizardProduct> products_;
-    QSet<QString> selected_;
-    bool loadingProducts_ = false;
-    bool productsLoaded_ = false;
-    std::optional<QString> productsError_;
-    bool sharedWhatsapp_ = false;
-    bool sharedSms_ = false;
-    bool sharedInstagram_ = false;
-    bool shownQr_ = false;
-    bool postedCarousel_ = false;
+    MiseEnLigneProductPicker picker_;
+    MiseEnLigneSharing sharing_;
 };

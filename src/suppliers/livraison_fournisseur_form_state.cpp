@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace LFFK = LivraisonFournisseurKeys;
@@ -28,13 +27,7 @@ namespace {
 
 QString lffTr(const QString& key) { return AppTranslations::tr(key); }
 
-// A typed number as the forms read it ("8 600", "12,5"); 0 for anything else.
-double lffReadNumber(const QString& text) {
-    const std::optional<docdb::Value> v = Money::parseTaux(docdb::Value(text));
-    if (!v || !v->isNumber()) return 0;
-    const double d = v->toDouble();
-    return std::isfinite(d) ? d : 0;
-}
+double lffReadNumber(const QString& text) { return LivraisonArticles::nombreSaisi(text); }
 
 // What no amount can be stored as reads as nothing, which the checks refuse.
 qint64 lffStored(double majeur, const QString& code) {
@@ -66,7 +59,19 @@ LivraisonFournisseurFormState::LivraisonFournisseurFormState(SupplierSources sou
       fournisseur_(std::move(fournisseur)),
       recus_(std::move(recus)),
       destination_(new ReceptionDestinationPickerState(sources.db, sources.session, shop_, this)),
-      devise_(shop_.devise) {
+      devise_(shop_.devise),
+      articles_([this](const Produit& p) { return formatMajeur(prixAchatEnDevise(p)); }) {
+    connect(&articles_, &LivraisonArticles::produitsChanged, this, &LivraisonFournisseurFormState::produitsChanged);
+    connect(&articles_, &LivraisonArticles::selectionChanged, this, &LivraisonFournisseurFormState::selectionChangee);
+    connect(&articles_, &LivraisonArticles::textsChanged, this, [this] {
+        syncMontantDepuisArticles();
+        emit changed();
+    });
+    connect(&articles_, &LivraisonArticles::ouvertsChanged, this, &LivraisonFournisseurFormState::changed);
+    connect(&recus_, &LivraisonRecus::fichiersChanged, this, [this] {
+        emit fichiersChanged();
+        emit changed();
+    });
     connect(destination_, &ReceptionDestinationPickerState::reported, this, [this](const EmplacementStock& place) {
         emplacement_ = place;
         emit changed();
@@ -100,8 +105,7 @@ QCoro::Task<void> LivraisonFournisseurFormState::loadProduits() {
         qWarning() << "livraison_form: products not read:" << e.what();
     }
     if (!self || list.empty()) co_return;
-    produits_ = std::move(list);
-    emit produitsChanged();
+    articles_.setProduits(std::move(list));
 }
 
 // ---- Currency and rate
@@ -166,64 +170,20 @@ void LivraisonFournisseurFormState::setMontantText(const QString& text) {
 
 void LivraisonFournisseurFormState::syncMontantDepuisArticles() {
     if (montantManuel_) return;
-    montant_ = selection_.empty() ? QString() : formatMajeur(totalProduitsMajeur());
+    montant_ = articles_.selection().empty() ? QString() : formatMajeur(articles_.totalProduitsMajeur());
 }
 
 // ---- Articles
 
-bool LivraisonFournisseurFormState::estChoisi(const QString& produitId) const {
-    return std::any_of(selection_.begin(), selection_.end(), [&](const Produit& p) { return p.id == produitId; });
-}
-
-std::vector<Produit> LivraisonFournisseurFormState::suggestions(const QString& text) const {
-    std::vector<Produit> out;
-    if (text.isEmpty()) return out;
-    const QString needle = text.toLower();
-    for (const Produit& p : produits_) {
-        if (int(out.size()) >= maxSuggestions) break;
-        if (!estChoisi(p.id) && p.nom.toLower().contains(needle)) out.push_back(p);
-    }
-    return out;
-}
-
-void LivraisonFournisseurFormState::addProduit(const Produit& produit) {
-    if (produit.id.isEmpty() || estChoisi(produit.id)) return;
-    selection_.push_back(produit);
-    if (!quantites_.contains(produit.id)) quantites_.insert(produit.id, QStringLiteral("1"));
-    if (!prix_.contains(produit.id)) prix_.insert(produit.id, formatMajeur(prixAchatEnDevise(produit)));
-    articlesOuverts_ = true;
-    syncMontantDepuisArticles();
-    emit selectionChanged();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::removeProduit(const QString& produitId) {
-    const auto before = selection_.size();
-    std::erase_if(selection_, [&](const Produit& p) { return p.id == produitId; });
-    if (selection_.size() == before) return;
+void LivraisonFournisseurFormState::selectionChangee() {
     // The picker goes with the last product: the next one starts on the shop floor, and so
     // must what the save applies.
-    if (selection_.empty() && !emplacement_.isRayon()) destination_->chooseRayon();
-    if (selection_.empty()) emplacement_ = EmplacementStock::rayon();
+    if (articles_.selection().empty()) {
+        if (!emplacement_.isRayon()) destination_->chooseRayon();
+        emplacement_ = EmplacementStock::rayon();
+    }
     syncMontantDepuisArticles();
     emit selectionChanged();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::setQuantiteText(const QString& produitId, const QString& text) {
-    quantites_.insert(produitId, text);
-    syncMontantDepuisArticles();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::setPrixText(const QString& produitId, const QString& text) {
-    prix_.insert(produitId, text);
-    syncMontantDepuisArticles();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::basculerArticles() {
-    articlesOuverts_ = !articlesOuverts_;
     emit changed();
 }
 
@@ -239,32 +199,6 @@ QString LivraisonFournisseurFormState::prixAchatTexte(const Produit& produit) co
 
 // ---- Receipt files and note
 
-QCoro::Task<void> LivraisonFournisseurFormState::choisirFichiers() {
-    if (!recus_.pick) co_return;
-    QPointer<LivraisonFournisseurFormState> self(this);
-    auto picking = recus_.pick();
-    const std::vector<PickedFile> picked = co_await picking;
-    if (self) ajouterFichiers(picked);
-}
-
-void LivraisonFournisseurFormState::ajouterFichiers(const std::vector<PickedFile>& fichiers) {
-    if (fichiers.empty()) return;
-    fichiers_.insert(fichiers_.end(), fichiers.begin(), fichiers.end());
-    emit fichiersChanged();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::retirerFichier(int index) {
-    if (index < 0 || index >= int(fichiers_.size())) return;
-    fichiers_.erase(fichiers_.begin() + index);
-    emit fichiersChanged();
-    emit changed();
-}
-
-void LivraisonFournisseurFormState::voirFichier(int index) const {
-    if (recus_.view && index >= 0 && index < int(fichiers_.size())) recus_.view(fichiers_[size_t(index)]);
-}
-
 void LivraisonFournisseurFormState::setNote(const QString& text) {
     note_ = text;
     emit changed();
@@ -272,32 +206,9 @@ void LivraisonFournisseurFormState::setNote(const QString& text) {
 
 // ---- Derived amounts
 
-int LivraisonFournisseurFormState::quantiteLigne(const QString& produitId) const {
-    QString text = quantites_.value(produitId);
-    text.remove(QLatin1Char(' '));
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    bool ok = false;
-    const qint64 q = text.toLongLong(&ok);
-    // Below 1 a quantity would lower what is owed while its line is left out.
-    if (!ok || q < 1 || q > std::numeric_limits<int>::max()) return 0;
-    return int(q);
-}
-
-double LivraisonFournisseurFormState::prixMajeur(const QString& produitId) const {
-    // A price below 0 would make a line that owes the shop.
-    return std::max(0.0, lffReadNumber(prix_.value(produitId)));
-}
-
-double LivraisonFournisseurFormState::totalProduitsMajeur() const {
-    double sum = 0;
-    for (const Produit& p : selection_) sum += quantiteLigne(p.id) * prixMajeur(p.id);
-    return sum;
-}
-
 double LivraisonFournisseurFormState::montantSaisiMajeur() const {
     if (!montantManuel_) {
-        const double articles = totalProduitsMajeur();
+        const double articles = articles_.totalProduitsMajeur();
         if (articles > 0) return articles;
     }
     return lffReadNumber(montant_);
@@ -341,10 +252,10 @@ docdb::Array LivraisonFournisseurFormState::lignes() const {
     const bool etrangere = estDeviseEtrangere();
     const double t = taux();
     docdb::Array out;
-    for (const Produit& p : selection_) {
-        const qint64 q = quantiteLigne(p.id);
+    for (const Produit& p : articles_.selection()) {
+        const qint64 q = articles_.quantiteLigne(p.id);
         if (q <= 0) continue;
-        const double prix = prixMajeur(p.id);
+        const double prix = articles_.prixMajeur(p.id);
         const qint64 unitaire = etrangere ? (t > 0 ? lffStored(prix * t, shop_.devise) : 0) : lffStored(prix, shop_.devise);
         docdb::Map ligne{{LFFK::produit, docdb::Value(p.toJson())},
                          {LFFK::quantite, q},
@@ -406,8 +317,8 @@ QCoro::Task<LivraisonFormIssue> LivraisonFournisseurFormState::save() {
     const Boutique shop = shop_;
     const QString devise = devise_;
     const double taux = estDeviseEtrangere() ? this->taux() : 0;
-    const std::vector<PickedFile> fichiers = fichiers_;
-    const auto upload = recus_.upload;
+    const std::vector<PickedFile> fichiers = recus_.fichiers();
+    const auto upload = recus_.upload();
     const SupplierSources sources = s_;
     const LivraisonFournisseurData data(sources);
     emit waiting(true);

@@ -2,15 +2,15 @@
 
 #include "catalogue/produit.h"
 #include "docdb/value.h"
-#include "foundation/file_picker.h"
 #include "session/boutique.h"
 #include "stock/emplacement_stock.h"
 #include "suppliers/fournisseur.h"
+#include "suppliers/livraison_articles.h"
+#include "suppliers/livraison_recus.h"
 #include "suppliers/paiement_form_issue.h"
 #include "suppliers/supplier_sources.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -31,27 +31,16 @@ struct LivraisonFormIssue : PaiementFormIssue {
 };
 
 // The direct delivery being typed, without widgets: its currency and rate, the amount (typed or
-// the articles' sum), the articles with their quantity and price texts, where they go, the
-// receipt files and the note; what follows from them in both currencies; the checks and the
-// save through LivraisonFournisseurData::create.
+// the articles' sum), the articles, where they go, the receipt files and the note; what follows
+// from them in both currencies; the checks and the save through LivraisonFournisseurData::create.
+// The articles and the receipt files are parts of their own, whose changes it relays.
 //
-// Texts are kept as typed for the whole opening, so a product taken out and chosen again gets
-// its quantity and price back. Money is typed in major units of the delivery's currency and
-// stored to the nearest unit, halves away from zero. A quantity counts only as a whole number
-// of at least 1, a price only from 0 up; anything else counts 0.
+// Money is typed in major units of the delivery's currency and stored to the nearest unit,
+// halves away from zero.
 class LivraisonFournisseurFormState : public QObject {
     Q_OBJECT
 public:
-    static constexpr int maxSuggestions = 10;
-
-    // The receipt files are the caller's: pick asks the person for some (empty when cancelled),
-    // view shows one, upload stores and lists them on the new delivery once it is recorded (a
-    // file that fails is its own affair; a throw is shown). Any may be left empty.
-    struct Recus {
-        std::function<QCoro::Task<std::vector<PickedFile>>()> pick;
-        std::function<void(const PickedFile& fichier)> view;
-        std::function<QCoro::Task<void>(Boutique shop, QString livraisonId, std::vector<PickedFile> fichiers)> upload;
-    };
+    using Recus = LivraisonRecus::Hooks;
 
     // sources, probe and the hooks' owners outlive the state.
     LivraisonFournisseurFormState(SupplierSources sources, InternetProbe& probe, Boutique shop, Fournisseur fournisseur, Recus recus = {},
@@ -97,21 +86,9 @@ public:
     void setMontantText(const QString& text);
     bool montantManuel() const { return montantManuel_; }
 
-    // ---- Articles
-    const std::vector<Produit>& produits() const { return produits_; }
-    const std::vector<Produit>& selection() const { return selection_; }
-    // None for an empty text; else the first 10 products not chosen whose name holds it.
-    std::vector<Produit> suggestions(const QString& text) const;
-    // Appended once; a first choice gets the quantity "1" and its purchase price in the
-    // delivery's currency.
-    void addProduit(const Produit& produit);
-    void removeProduit(const QString& produitId);
-    QString quantiteText(const QString& produitId) const { return quantites_.value(produitId); }
-    void setQuantiteText(const QString& produitId, const QString& text);
-    QString prixText(const QString& produitId) const { return prix_.value(produitId); }
-    void setPrixText(const QString& produitId, const QString& text);
-    bool articlesOuverts() const { return articlesOuverts_; }
-    void basculerArticles();
+    // ---- Articles: a first choice's price is its purchase price in the delivery's currency.
+    LivraisonArticles& articles() { return articles_; }
+    const LivraisonArticles& articles() const { return articles_; }
     // The purchase price in major units of the delivery's currency.
     double prixAchatEnDevise(const Produit& produit) const;
     // That price as money of the delivery's currency.
@@ -122,20 +99,12 @@ public:
     const EmplacementStock& emplacement() const { return emplacement_; }
 
     // ---- Receipt files and note
-    const std::vector<PickedFile>& fichiers() const { return fichiers_; }
-    bool peutChoisirFichiers() const { return bool(recus_.pick); }
-    bool peutVoirFichier() const { return bool(recus_.view); }
-    void voirFichier(int index) const;
-    QCoro::Task<void> choisirFichiers();
-    void ajouterFichiers(const std::vector<PickedFile>& fichiers);
-    void retirerFichier(int index);
+    LivraisonRecus& recus() { return recus_; }
+    const LivraisonRecus& recus() const { return recus_; }
     const QString& note() const { return note_; }
     void setNote(const QString& text);
 
     // ---- Derived amounts
-    int quantiteLigne(const QString& produitId) const;
-    double prixMajeur(const QString& produitId) const;
-    double totalProduitsMajeur() const;
     double montantSaisiMajeur() const;
     qint64 montantDeviseStored() const;
     // The delivery's amount in the shop's currency (0 in another currency without a rate).
@@ -165,26 +134,21 @@ signals:
 private:
     void prefillTaux();
     void syncMontantDepuisArticles();
-    bool estChoisi(const QString& produitId) const;
+    void selectionChangee();
 
     SupplierSources s_;
     InternetProbe& probe_;
     Boutique shop_;
     Fournisseur fournisseur_;
-    Recus recus_;
+    LivraisonRecus recus_;
     ReceptionDestinationPickerState* destination_;
     QString devise_;
     QString montant_;
     QString taux_;
     QString note_;
     bool montantManuel_ = false;
-    bool articlesOuverts_ = false;
-    std::vector<Produit> produits_;
     bool produitsLus_ = false;
-    std::vector<Produit> selection_;
-    QHash<QString, QString> quantites_;
-    QHash<QString, QString> prix_;
-    std::vector<PickedFile> fichiers_;
+    LivraisonArticles articles_;
     EmplacementStock emplacement_ = EmplacementStock::rayon();
     // Shared with a running save, which may outlive the state.
     std::shared_ptr<bool> saving_ = std::make_shared<bool>(false);

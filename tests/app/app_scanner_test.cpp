@@ -64,7 +64,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     QApplication::processEvents();
 
     readerTypes(*page, "4006381333931");
-    EXPECT_TRUE(waitUntil([&] { return page->state().barcodes().size() == 1; }, "the scanned barcode"));
-    EXPECT_EQ(page->state().barcodes(), QStringList{"4006381333931"});
+    EXPECT_TRUE(waitUntil([&] { return page->state().barcodes().codes().size() == 1; }, "the scanned barcode"));
+    EXPECT_EQ(page->state().barcodes().codes(), QStringList{"4006381333931"});
     EXPECT_TRUE(name->text().isEmpty());  // the run's digits do not stay in the field
 }

@@ -204,10 +204,10 @@ TEST_F(MiseEnLigneWizardTest, Resume_AtTheProductsStepLoadsAfterTheFirstFrame_Wi
     auto w = wizard(shop, true);
     w->start();
     EXPECT_EQ(w->step(), MiseEnLigneWizardState::productsStep);
-    EXPECT_FALSE(w->loadingProducts());
-    EXPECT_FALSE(w->productsLoaded());
-    ASSERT_TRUE(waitUntil([&] { return w->productsLoaded(); }, "the products read after the first frame"));
-    EXPECT_EQ(w->products().size(), 1u);
+    EXPECT_FALSE(w->picker().loadingProducts());
+    EXPECT_FALSE(w->picker().productsLoaded());
+    ASSERT_TRUE(waitUntil([&] { return w->picker().productsLoaded(); }, "the products read after the first frame"));
+    EXPECT_EQ(w->picker().products().size(), 1u);
 }
 
 TEST_F(MiseEnLigneWizardTest, Frame_LastStepNamesAndCountsFiveOfFive) {
@@ -229,7 +229,7 @@ protected:
     std::unique_ptr<MiseEnLigneWizardState> atProducts() {
         progress.saveStep("B1", 3);
         auto w = wizard(putShop(docdb::Map{{"actif", true}, {"slug", "kaloum"}}), true);
-        await(w->ensureProducts());
+        await(w->picker().ensureProducts());
         return w;
     }
     static QStringList ids(const QSet<QString>& set) {
@@ -241,26 +241,26 @@ protected:
 
 TEST_F(MiseEnLigneProductsTest, Load_SortsByNameAndPreselectsPhotosAndPublished) {
     auto w = atProducts();
-    ASSERT_TRUE(w->productsLoaded());
+    ASSERT_TRUE(w->picker().productsLoaded());
     QStringList order;
-    for (const auto& p : w->products()) order.append(p.id);
+    for (const auto& p : w->picker().products()) order.append(p.id);
     EXPECT_EQ(order, (QStringList{"p2", "p1", "p3", "p4"}));
-    EXPECT_EQ(ids(w->selectedIds()), (QStringList{"p1", "p3"}));
-    EXPECT_EQ(w->withPhotoCount(), 1);
-    w->selectProductsWithPhoto();
-    EXPECT_EQ(ids(w->selectedIds()), (QStringList{"p1"}));
-    w->toggleAllProducts();
-    EXPECT_TRUE(w->allSelected());
-    w->toggleAllProducts();
-    EXPECT_EQ(w->selectedCount(), 0);
+    EXPECT_EQ(ids(w->picker().selectedIds()), (QStringList{"p1", "p3"}));
+    EXPECT_EQ(w->picker().withPhotoCount(), 1);
+    w->picker().selectProductsWithPhoto();
+    EXPECT_EQ(ids(w->picker().selectedIds()), (QStringList{"p1"}));
+    w->picker().toggleAllProducts();
+    EXPECT_TRUE(w->picker().allSelected());
+    w->picker().toggleAllProducts();
+    EXPECT_EQ(w->picker().selectedCount(), 0);
     EXPECT_FALSE(w->mayPublish());
 }
 
 TEST_F(MiseEnLigneProductsTest, Publish_OnlyPublishedProductsWritesNoneResyncsCountsAndMovesOn) {
     auto w = atProducts();
     const docdb::Map before = product("p3");
-    w->selectNoneProducts();
-    w->toggleProduct("p3");
+    w->picker().selectNoneProducts();
+    w->picker().toggleProduct("p3");
     await(w->publishSelectedProducts());
     EXPECT_EQ(product("p3"), before);
     EXPECT_EQ(productSyncs, 1);
@@ -272,20 +272,20 @@ TEST_F(MiseEnLigneProductsTest, Publish_OnlyPublishedProductsWritesNoneResyncsCo
 
 TEST_F(MiseEnLigneProductsTest, Publish_WritesTheFlagOfTheOthersAndCountsAllChosen) {
     auto w = atProducts();
-    w->toggleProduct("p2");
+    w->picker().toggleProduct("p2");
     await(w->publishSelectedProducts());
     ASSERT_TRUE(waitUntil([&] { return product("p2").value("publie_en_ligne") == docdb::Value(true); }, "p2 published"));
     EXPECT_EQ(product("p1").value("publie_en_ligne"), docdb::Value(true));
     EXPECT_EQ(product("p4").value("publie_en_ligne"), docdb::Value(false));
     EXPECT_EQ(successes.front(), trParams("ma_vitrine_products_published", {{"count", "3"}}));
-    EXPECT_EQ(w->onlineCount(), 3);
+    EXPECT_EQ(w->picker().onlineCount(), 3);
 }
 
 TEST_F(MiseEnLigneProductsTest, Publish_NothingChosenOrNoRightRefusesBeforeWriting) {
     auto w = atProducts();
-    w->selectNoneProducts();
+    w->picker().selectNoneProducts();
     await(w->publishSelectedProducts());
-    w->selectAllProducts();
+    w->picker().selectAllProducts();
     session.setUser(userOf(RoleNames::caissier));
     await(w->publishSelectedProducts());
     ASSERT_EQ(errors.size(), 2u);
@@ -297,28 +297,28 @@ TEST_F(MiseEnLigneProductsTest, Publish_NothingChosenOrNoRightRefusesBeforeWriti
 
 TEST_F(MiseEnLigneProductsTest, Social_AnEmptySelectionCountsThePublishedProducts) {
     auto w = atProducts();
-    w->selectNoneProducts();
-    EXPECT_EQ(w->onlineCount(), 1);
-    EXPECT_EQ(w->finishKey(), QStringLiteral("ma_vitrine_finish_without_share"));
-    w->markCarouselUsed();
-    EXPECT_EQ(w->finishKey(), QStringLiteral("ma_vitrine_finish"));
+    w->picker().selectNoneProducts();
+    EXPECT_EQ(w->picker().onlineCount(), 1);
+    EXPECT_EQ(w->sharing().finishKey(), QStringLiteral("ma_vitrine_finish_without_share"));
+    w->sharing().markCarouselUsed();
+    EXPECT_EQ(w->sharing().finishKey(), QStringLiteral("ma_vitrine_finish"));
 }
 
 TEST_F(MiseEnLigneProductsTest, Load_WithoutEnterpriseIdShowsTheLoadErrorAndRetries) {
     docdb::Map m{{"nom", "Boutique Kaloum"}, {"devise", "GNF"}, {"entreprise", docdb::Map{}}};
     auto w = wizard(Boutique::fromJson("B1", m));
-    await(w->ensureProducts());
-    EXPECT_EQ(w->productsError(), tr("storefront_publish_load_error"));
-    EXPECT_FALSE(w->productsLoaded());
-    w->retryProducts();
-    EXPECT_EQ(w->productsError(), tr("storefront_publish_load_error"));
+    await(w->picker().ensureProducts());
+    EXPECT_EQ(w->picker().productsError(), tr("storefront_publish_load_error"));
+    EXPECT_FALSE(w->picker().productsLoaded());
+    w->picker().retryProducts();
+    EXPECT_EQ(w->picker().productsError(), tr("storefront_publish_load_error"));
 }
 
 TEST(MiseEnLigneProductsLayout, ColumnsFollowTheWidth) {
-    EXPECT_EQ(MiseEnLigneWizardState::productColumns(699), 1);
-    EXPECT_EQ(MiseEnLigneWizardState::productColumns(700), 2);
-    EXPECT_EQ(MiseEnLigneWizardState::productColumns(1099), 2);
-    EXPECT_EQ(MiseEnLigneWizardState::productColumns(1100), 3);
+    EXPECT_EQ(MiseEnLigneProductPicker::productColumns(699), 1);
+    EXPECT_EQ(MiseEnLigneProductPicker::productColumns(700), 2);
+    EXPECT_EQ(MiseEnLigneProductPicker::productColumns(1099), 2);
+    EXPECT_EQ(MiseEnLigneProductPicker::productColumns(1100), 3);
 }
 
 TEST(MiseEnLigneProductsToolbar, ChipsFollowTheSelection) {
@@ -332,7 +332,7 @@ TEST(MiseEnLigneProductsToolbar, ChipsFollowTheSelection) {
         {3, 5, 3, false, true, false, true},   // three of five, three with a photo
     };
     for (const Case& c : cases) {
-        const auto chips = MiseEnLigneWizardState::bulkChips(c.selected, c.total, c.withPhoto);
+        const auto chips = MiseEnLigneProductPicker::bulkChips(c.selected, c.total, c.withPhoto);
         EXPECT_EQ(chips.all, c.all);
         EXPECT_EQ(chips.withPhoto, c.photo);
         EXPECT_EQ(chips.none, c.none);
@@ -352,12 +352,12 @@ TEST_F(MiseEnLigneWizardTest, Sharing_WithoutAPublicAddressNothingIsOfferedSentM
     EXPECT_EQ(w->shopSubtitleKey(), "ma_vitrine_shop_subtitle_no_address") << "not \"Le site est en ligne dès cette étape\"";
     EXPECT_TRUE(w->previewUrl().isEmpty()) << "no bare \"/b/\"";
     EXPECT_FALSE(w->siteReachable()) << "no \"Site en ligne\" tick";
-    EXPECT_TRUE(w->showQr().isEmpty());
-    await(w->shareWhatsapp());
-    await(w->shareSms());
-    await(w->copyInstagramCaption());
+    EXPECT_TRUE(w->sharing().showQr().isEmpty());
+    await(w->sharing().shareWhatsapp());
+    await(w->sharing().shareSms());
+    await(w->sharing().copyInstagramCaption());
     EXPECT_EQ(errors, std::vector<QString>(3, tr("storefront_address_not_configured")));
-    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram() || w->shownQr() || w->anyShared());
+    EXPECT_FALSE(w->sharing().sharedWhatsapp() || w->sharing().sharedSms() || w->sharing().sharedInstagram() || w->sharing().shownQr() || w->sharing().anyShared());
     EXPECT_TRUE(browser.opened.empty());
     EXPECT_TRUE(clipboard.texts.isEmpty());
     EXPECT_TRUE(sheet.shared.isEmpty());
@@ -373,18 +373,18 @@ TEST_F(MiseEnLigneWizardTest, Sharing_OpeningTheQrCodeTicksNothingAndEachComplet
     EXPECT_TRUE(w->hasPublicAddress());
     EXPECT_EQ(w->shopSubtitleKey(), "ma_vitrine_shop_subtitle");
     EXPECT_TRUE(w->siteReachable());
-    EXPECT_EQ(w->showQr(), "https://shops.test/b/kaloum");
-    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram() || w->shownQr() || w->anyShared()) << "the dialog only opened";
+    EXPECT_EQ(w->sharing().showQr(), "https://shops.test/b/kaloum");
+    EXPECT_FALSE(w->sharing().sharedWhatsapp() || w->sharing().sharedSms() || w->sharing().sharedInstagram() || w->sharing().shownQr() || w->sharing().anyShared()) << "the dialog only opened";
     EXPECT_FALSE(presence.hasSharedShop("B1"));
     settleFor(100);
     EXPECT_EQ(shareEvents(world), 0u);
 
-    w->qrShared();
-    EXPECT_TRUE(w->shownQr());
-    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram());
+    w->sharing().qrShared();
+    EXPECT_TRUE(w->sharing().shownQr());
+    EXPECT_FALSE(w->sharing().sharedWhatsapp() || w->sharing().sharedSms() || w->sharing().sharedInstagram());
     EXPECT_TRUE(presence.hasSharedShop("B1"));
-    await(w->shareWhatsapp());
-    EXPECT_TRUE(w->sharedWhatsapp());
-    EXPECT_FALSE(w->sharedSms() || w->sharedInstagram());
+    await(w->sharing().shareWhatsapp());
+    EXPECT_TRUE(w->sharing().sharedWhatsapp());
+    EXPECT_FALSE(w->sharing().sharedSms() || w->sharing().sharedInstagram());
     ASSERT_TRUE(waitUntil([&] { return shareEvents(world) == 2; }, "the QR and WhatsApp shares recorded"));
 }

@@ -77,9 +77,9 @@ TEST_F(LivraisonForm, ForeignAmountsAndLinesConvertToTheNearestStoredUnit) {
         if (!c.montant.isEmpty()) f->setMontantText(c.montant);
         for (size_t i = 0; i < c.articles.size(); ++i) {
             const Produit p = produit("p" + QString::number(i + 1));
-            f->addProduit(p);
-            f->setQuantiteText(p.id, c.articles[i].quantite);
-            f->setPrixText(p.id, c.articles[i].prix);
+            f->articles().addProduit(p);
+            f->articles().setQuantiteText(p.id, c.articles[i].quantite);
+            f->articles().setPrixText(p.id, c.articles[i].prix);
         }
         EXPECT_EQ(f->verifier(), LivraisonFournisseurFormState::Verification::ok);
         const Map m = f->payload();
@@ -150,46 +150,46 @@ TEST_F(LivraisonForm, AHandTypedAmountStaysUntilEmptiedThenFollowsTheArticles) {
     auto f = form();
     const Produit a = produit("a", 1500);
     const Produit b = produit("b", 2000);
-    f->addProduit(a);
+    f->articles().addProduit(a);
     EXPECT_EQ(f->montantText(), "1500") << "the purchase price is the first price";
     f->setMontantText("50000");
-    f->addProduit(b);
-    f->setQuantiteText("b", "3");
-    f->removeProduit("a");
+    f->articles().addProduit(b);
+    f->articles().setQuantiteText("b", "3");
+    f->articles().removeProduit("a");
     EXPECT_EQ(f->montantText(), "50000");
     EXPECT_EQ(f->montantFinal(), 50000);
 
     f->setMontantText("");
     EXPECT_FALSE(f->montantManuel());
     EXPECT_EQ(f->montantFinal(), 6000) << "the totals follow the articles at once";
-    f->setPrixText("b", "2500");
+    f->articles().setPrixText("b", "2500");
     EXPECT_EQ(f->montantText(), "7500");
 
     // Chosen again, a product keeps its earlier texts.
-    f->setQuantiteText("b", "4");
-    f->removeProduit("b");
+    f->articles().setQuantiteText("b", "4");
+    f->articles().removeProduit("b");
     EXPECT_EQ(f->montantText(), "") << "no product left, no amount from them";
-    f->addProduit(b);
-    EXPECT_EQ(f->quantiteText("b"), "4");
-    EXPECT_EQ(f->prixText("b"), "2500");
+    f->articles().addProduit(b);
+    EXPECT_EQ(f->articles().quantiteText("b"), "4");
+    EXPECT_EQ(f->articles().prixText("b"), "2500");
 }
 
 TEST_F(LivraisonForm, OnlyWholeQuantitiesOfAtLeastOneCount) {
     auto f = form();
-    f->addProduit(produit("a"));
-    f->addProduit(produit("b"));
-    f->addProduit(produit("c"));
-    f->setPrixText("a", "1000");
-    f->setPrixText("b", "1000");
-    f->setPrixText("c", "1000");
-    f->setQuantiteText("a", "2");
-    f->setQuantiteText("b", "-2");
-    f->setQuantiteText("c", "1.5");
-    EXPECT_DOUBLE_EQ(f->totalProduitsMajeur(), 2000) << "a negative quantity adds nothing";
+    f->articles().addProduit(produit("a"));
+    f->articles().addProduit(produit("b"));
+    f->articles().addProduit(produit("c"));
+    f->articles().setPrixText("a", "1000");
+    f->articles().setPrixText("b", "1000");
+    f->articles().setPrixText("c", "1000");
+    f->articles().setQuantiteText("a", "2");
+    f->articles().setQuantiteText("b", "-2");
+    f->articles().setQuantiteText("c", "1.5");
+    EXPECT_DOUBLE_EQ(f->articles().totalProduitsMajeur(), 2000) << "a negative quantity adds nothing";
     ASSERT_EQ(f->lignes().size(), 1u);
     EXPECT_EQ(f->lignes().front().toMap().value("produit").toMap().value("id"), Value("a"));
-    f->setPrixText("a", "-500");
-    EXPECT_DOUBLE_EQ(f->totalProduitsMajeur(), 0) << "nor does a negative price";
+    f->articles().setPrixText("a", "-500");
+    EXPECT_DOUBLE_EQ(f->articles().totalProduitsMajeur(), 0) << "nor does a negative price";
 }
 
 TEST_F(LivraisonForm, TheShopsOwnCurrencyCarriesNoForeignFields) {
@@ -198,8 +198,8 @@ TEST_F(LivraisonForm, TheShopsOwnCurrencyCarriesNoForeignFields) {
     EXPECT_EQ(f->devise(), "USD");
     f->choisirDevise("GNF");
     EXPECT_EQ(f->tauxText(), "");
-    f->addProduit(produit("a", 1200));
-    f->setQuantiteText("a", "2");
+    f->articles().addProduit(produit("a", 1200));
+    f->articles().setQuantiteText("a", "2");
     f->setNote("   ");
     const Map m = f->payload();
     for (const char* key : {"devise", "montant_devise", "taux"}) EXPECT_FALSE(m.contains(key)) << key;
@@ -227,12 +227,12 @@ TEST_F(LivraisonForm, TheSaveRecordsTheDeliveryRaisesTheFloorStockAndHandsOverTh
     auto f = form();
     f->choisirDevise("USD");
     f->setTauxText("9000");
-    f->addProduit(produit("p1", 9000));
-    f->setQuantiteText("p1", "3");
-    f->setPrixText("p1", "1.5");
+    f->articles().addProduit(produit("p1", 9000));
+    f->articles().setQuantiteText("p1", "3");
+    f->articles().setPrixText("p1", "1.5");
     f->setNote("Livré au dépôt");
-    f->ajouterFichiers({PickedFile{"/tmp/a/facture.pdf", "facture.pdf", 10}, PickedFile{"/tmp/b/facture.pdf", "facture.pdf", 12}});
-    ASSERT_EQ(f->fichiers().size(), 2u);
+    f->recus().ajouterFichiers({PickedFile{"/tmp/a/facture.pdf", "facture.pdf", 10}, PickedFile{"/tmp/b/facture.pdf", "facture.pdf", 12}});
+    ASSERT_EQ(f->recus().fichiers().size(), 2u);
 
     const LivraisonFormIssue done = await(f->save());
     ASSERT_EQ(done.kind, K::enregistre) << done.message.toStdString();
@@ -254,8 +254,8 @@ TEST_F(LivraisonForm, TheSaveRecordsTheDeliveryRaisesTheFloorStockAndHandsOverTh
 TEST_F(LivraisonForm, EveryProductLeftOutSavesTheAmountAloneWithoutStock) {
     product("p1", 4);
     auto f = form();
-    f->addProduit(produit("p1"));
-    f->setQuantiteText("p1", "0");
+    f->articles().addProduit(produit("p1"));
+    f->articles().setQuantiteText("p1", "0");
     f->setMontantText("25000");
     const LivraisonFormIssue done = await(f->save());
     ASSERT_EQ(done.kind, K::enregistre);
@@ -271,8 +271,8 @@ TEST_F(LivraisonForm, EveryProductLeftOutSavesTheAmountAloneWithoutStock) {
 TEST_F(LivraisonForm, ASecondTapWhileTheConnectionIsCheckedIsIgnored) {
     product("p1", 0);
     auto f = form();
-    f->addProduit(produit("p1"));
-    f->setPrixText("p1", "1000");
+    f->articles().addProduit(produit("p1"));
+    f->articles().setPrixText("p1", "1000");
     probe.hold = true;
     auto first = f->save();
     const LivraisonFormIssue second = await(f->save());
@@ -302,13 +302,13 @@ TEST_F(LivraisonForm, SavesWhereTheDeploymentsBackEndAnswers) {
 TEST_F(LivraisonForm, TheDestinationFallsBackToTheFloorWhenThePickerGoes) {
     warehouse("w1", "Dépôt Matoto", {Value(shopRef("B1", "Boutique Kaloum"))});
     auto f = form();
-    f->addProduit(produit("p1"));
+    f->articles().addProduit(produit("p1"));
     await(f->destination().load());
     f->destination().chooseWarehouse("w1");
     EXPECT_EQ(f->emplacement().entrepotId, std::optional<QString>("w1"));
-    f->removeProduit("p1");
+    f->articles().removeProduit("p1");
     EXPECT_TRUE(f->emplacement().isRayon());
-    f->addProduit(produit("p1"));
+    f->articles().addProduit(produit("p1"));
     EXPECT_FALSE(f->destination().toEntrepot()) << "the new picker shows what the save applies";
     EXPECT_EQ(f->payload().value("reception_emplacement").toMap().value("type"), Value("rayon"));
 }

@@ -59,7 +59,7 @@ QString ProduitAiAssistState::formProductDescription() const {
 
 QCoro::Task<QByteArray> ProduitAiAssistState::productImageBytes() {
     QByteArray bytes;
-    if (const auto& picked = editor_.pickedImage()) {
+    if (const auto& picked = editor_.picture().pickedImage()) {
         QFile file(*picked);
         if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     } else if (editor_.produit() && !editor_.produit()->image.contains(ProduitDefaults::placeholderMarker) &&
@@ -79,7 +79,7 @@ QCoro::Task<void> ProduitAiAssistState::showAssistSheet() {
     const QByteArray picture = co_await read;
     if (!alive) co_return;
     const QString name = formProductName();
-    if (picture.isEmpty() && name.isEmpty() && editor_.barcodes().isEmpty()) {
+    if (picture.isEmpty() && name.isEmpty() && editor_.barcodes().codes().isEmpty()) {
         emitToast(false, QStringLiteral("product_ai_name_or_image_required"), kAssist);
         co_return;
     }
@@ -103,8 +103,8 @@ ProduitAiStart ProduitAiAssistState::startRequest(const AiAssistOptions& o, cons
     s.productDescription = description;
     s.imageBytes = picture;
     s.mimeType = QStringLiteral("image/jpeg");
-    s.barcodes = SearchTerms::dedupeBarcodes(editor_.barcodes());
-    for (const Categorie& c : editor_.categories())
+    s.barcodes = SearchTerms::dedupeBarcodes(editor_.barcodes().codes());
+    for (const Categorie& c : editor_.categories().list())
         if (!c.id.isEmpty()) s.categories.push_back(docdb::Map{{CategorieKeys::id, c.id}, {CategorieKeys::nom, c.nom}});
     s.boutiqueId = shop.id;
     s.entrepriseId = editor_.currentEntrepriseId().value_or(QString());
@@ -126,7 +126,7 @@ ProduitAiStart ProduitAiAssistState::startRequest(const AiAssistOptions& o, cons
     draft.insert(QStringLiteral("tarif_au_poids"), editor_.tarifAuPoids());
     draft.insert(QStringLiteral("passage_cuisine"), editor_.passageCuisine());
     draft.insert(QStringLiteral("tva"), editor_.tva());
-    if (const auto& cat = editor_.selectedCategorieId(); cat && !cat->isEmpty()) draft.insert(QStringLiteral("categorie_id"), *cat);
+    if (const auto& cat = editor_.categories().selectedId(); cat && !cat->isEmpty()) draft.insert(QStringLiteral("categorie_id"), *cat);
     s.productDraft = draft;
     return s;
 }
@@ -262,16 +262,16 @@ QCoro::Task<void> ProduitAiAssistState::applyAiAnalysis(ProduitAiAnalysis analys
     std::optional<QString> categorieId;
     try {
         QPointer<ProduitEditorState> editor(&editor_);
-        auto resolve = ProduitAiService::resolveCategoryId(editor_.sources().session, editor_.sources().guard, editor_.sources().db, analysis, editor_.boutique(), editor_.categories(),
+        auto resolve = ProduitAiService::resolveCategoryId(editor_.sources().session, editor_.sources().guard, editor_.sources().db, analysis, editor_.boutique(), editor_.categories().list(),
                                                            [editor](const Categorie& c) {
-                                                               if (editor) editor->addCategory(c);
+                                                               if (editor) editor->categories().add(c);
                                                            });
         categorieId = co_await resolve;
     } catch (...) {
         logAiError("suggested category not resolved:", std::current_exception());
     }
     if (!alive) co_return;
-    if (categorieId && !categorieId->isEmpty()) editor_.setSelectedCategorieId(*categorieId);
+    if (categorieId && !categorieId->isEmpty()) editor_.categories().setSelectedId(*categorieId);
     if (analysis.prixVente && *analysis.prixVente > 0) patch.emplace_back(S::prixVente, QString::number(*analysis.prixVente));
     if (analysis.prixAchat && *analysis.prixAchat > 0 && editor_.showPurchasePrice())
         patch.emplace_back(S::prixAchat, QString::number(*analysis.prixAchat));
@@ -286,7 +286,7 @@ void ProduitAiAssistState::applyGeneratedImage(const QByteArray& bytes) {
         return;
     }
     file.close();
-    editor_.setPreparedPicture(path);
+    editor_.picture().setPreparedPicture(path);
 }
 
 QCoro::Task<void> ProduitAiAssistState::applyFromSheet(ProduitAiJob job) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/catalogue_sources.h"
-#include "catalogue/categorie.h"
 #include "catalogue/editor/editor_ports.h"
+#include "catalogue/editor/produit_editor_barcodes.h"
+#include "catalogue/editor/produit_editor_categories.h"
+#include "catalogue/editor/produit_editor_picture.h"
 #include "catalogue/editor/editor_rules.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_detail_args.h"
@@ -29,9 +31,10 @@ class KeyValueStore;
 
 class Navigator;
 
-// The product editor without widgets: the fields and switches, what the shop's kind shows, the
-// category chooser, barcodes, the picked picture and the save (create, duplicate merge, patch).
-// Text fields are kept as typed; the number fields keep digits only.
+// The product editor without widgets: the fields and switches, what the shop's kind shows, and
+// the save (create, duplicate merge, patch). The category chooser, the barcodes and the picture
+// are parts of their own, whose changes it relays. Text fields are kept as typed; the number
+// fields keep digits only.
 class ProduitEditorState : public QObject {
     Q_OBJECT
 public:
@@ -55,9 +58,6 @@ public:
                        CatalogueSources sources, QObject* parent = nullptr);
     ~ProduitEditorState() override;
 
-    // Reads the shop's categories (offline too); a read that fails says so.
-    QCoro::Task<void> loadCategories();
-
     // ---- What the view shows
     bool isNew() const { return args_.isNew(); }
     const Boutique& boutique() const { return args_.boutique; }
@@ -74,16 +74,14 @@ public:
     bool showInitialStock() const { return showStockSection() && suivreStock_ && isNew(); }
     bool showCriticalThreshold() const { return showStockSection() && suivreStock_; }
 
-    struct CategoryEntry {
-        QString value;
-        QString text;
-        bool create = false;
-    };
-    std::vector<CategoryEntry> categoryEntries() const;
-    const std::vector<Categorie>& categories() const { return categories_; }
-    // The chooser's value: the selected id when the loaded list holds it.
-    std::optional<QString> chooserValue() const;
-    const std::optional<QString>& selectedCategorieId() const { return selectedCategorieId_; }
+    // The category chooser, the barcodes and the picture.
+    ProduitEditorCategories& categories() { return categories_; }
+    const ProduitEditorCategories& categories() const { return categories_; }
+    ProduitEditorBarcodes& barcodes() { return barcodes_; }
+    const ProduitEditorBarcodes& barcodes() const { return barcodes_; }
+    using BarcodeEntry = ProduitEditorBarcodes::Entry;
+    ProduitEditorPicture& picture() { return picture_; }
+    const ProduitEditorPicture& picture() const { return picture_; }
 
     // ---- Fields
     QString text(const QString& field) const;
@@ -111,36 +109,9 @@ public:
     // The digital section reports the type here.
     void onProductTypeChanged(const QString& type);
 
-    // The chooser: the create entry keeps the previous choice and opens the quick sheet.
-    QCoro::Task<void> chooseCategory(QString value);
-    QCoro::Task<void> showCreateCategorySheet();
-    void applySelectedCategory(const Categorie& categorie);
-
-    // ---- Barcodes
-    const QStringList& barcodes() const { return barcodes_; }
-    // A typed code whose check digit fails is told so; a scanned one is asked for again.
-    enum class BarcodeEntry { scanned, typed };
-    QCoro::Task<bool> tryAddBarcode(QString code, BarcodeEntry entry = BarcodeEntry::scanned);
-    // Asks first; true when removed.
-    QCoro::Task<bool> confirmRemoveBarcode(int index);
-
-    // ---- Picture
-    bool cameraOffered() const { return ports_.hasCamera(); }
-    QCoro::Task<void> selectImage(PictureSource source);
-    QCoro::Task<void> handlePickedImage(QString localFile);
-    const std::optional<QString>& pickedImage() const { return pickedImage_; }
-    bool imageUploading() const { return imageUploading_; }
-    // The picked file, else the product's stored picture, else the placeholder.
-    QString shownImage() const;
-
     // ---- What the product assistant reads and writes
     // The edited product's id; none in a create form.
     std::optional<QString> currentProduitId() const;
-    // The category joins the list (once, sorted) without being chosen.
-    void addCategory(const Categorie& categorie);
-    void setSelectedCategorieId(const QString& id);
-    // A picture made elsewhere: shown at once, stored with the next save.
-    void setPreparedPicture(const QString& localFile);
     // After the back end took over a new product: an empty form with the switches of a new one.
     void resetAfterAiJobStarted();
 
@@ -180,6 +151,7 @@ signals:
 
 private:
     void emitToast(bool success, const QString& messageKey, const QString& titleKey, const TrParams& params = {});
+    void connectParts();
     void reportFailure(const std::exception_ptr& error);
     docdb::Map buildPayload(const docdb::Map& values) const;
     QCoro::Task<void> createProduct(docdb::Map payload);
@@ -187,8 +159,6 @@ private:
     MouvementDraft openingStock(const QString& produitId, const docdb::Map& created, qint64 units) const;
     QCoro::Task<void> mergeIntoExisting(docdb::Map payload, Produit existing);
     QCoro::Task<void> updateProduct(docdb::Map payload);
-    // Uploads the picture to the product; false (after saying so) when it failed.
-    QCoro::Task<bool> uploadPicture(QString produitId, QString localFile);
     void clearForNextProduct(bool resetType);
     // What the draft keeps: the texts, switches, type, category and barcodes.
     docdb::Map form() const;
@@ -197,7 +167,6 @@ private:
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
-    FilePicker& picker_;
     CatalogueSources sources_;
     platform::KeyValueStore& store_;
     EditorRules::ShopTraits traits_;
@@ -219,13 +188,9 @@ private:
     bool tarifAuPoids_ = false;
     bool tva_ = false;
     QString productType_;
-    std::vector<Categorie> categories_;
-    std::optional<QString> selectedCategorieId_;
-    QStringList barcodes_;
-    std::optional<QString> pickedImage_;
-    bool imageUploading_ = false;
-    bool pictureUploadFailed_ = false;  // the confirmed picture of an edited product did not go up
-    bool pictureAwaitsSave_ = false;    // a prepared picture of an edited product, for the next save
+    ProduitEditorCategories categories_;
+    ProduitEditorBarcodes barcodes_;
+    ProduitEditorPicture picture_;
     bool saving_ = false;
     docdb::Map clean_;
     bool restoredDraft_ = false;

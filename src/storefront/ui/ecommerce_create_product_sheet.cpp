@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 QWidget* createSheetStep(QStackedWidget* stack, QVBoxLayout** column) {
@@ -53,6 +55,223 @@ QLineEdit* createSheetField(QVBoxLayout* column, QWidget* parent, const QString&
     return edit;
 }
 
+// The sheet's widgets that the state is shown in and read from.
+struct CreateSheetParts {
+    QLabel* stepOf = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* stepTitle = nullptr;
+    QStackedWidget* stack = nullptr;
+    QLineEdit* name = nullptr;
+    QPlainTextEdit* description = nullptr;
+    QComboBox* category = nullptr;
+    QPushButton* newCategory = nullptr;
+    QWidget* inlinePart = nullptr;
+    QLineEdit* categoryName = nullptr;
+    QPushButton* inlineCancel = nullptr;
+    QPushButton* inlineSave = nullptr;
+    QLineEdit* sale = nullptr;
+    QLineEdit* purchase = nullptr;
+    QCheckBox* track = nullptr;
+    QWidget* stockPart = nullptr;
+    QLineEdit* stock = nullptr;
+    QLabel* preview = nullptr;
+    QPushButton* gallery = nullptr;
+    QCheckBox* publish = nullptr;
+    QPushButton* back = nullptr;
+    PrimaryButton* next = nullptr;
+};
+
+// The step counter, its bar and the step's title.
+QWidget* createSheetTop(CreateSheetParts& w) {
+    const auto& tk = Theme::tokens();
+    w.stepOf = HeadingKit::label(QString(), HeadingKit::body(Theme::slate, 13, 500));
+    w.stepOf->setObjectName(QStringLiteral("createStepOf"));
+    w.progress = new QProgressBar;
+    w.progress->setRange(0, EcommerceCreateProductState::kSteps);
+    w.progress->setTextVisible(false);
+    w.progress->setFixedHeight(tk.radii.tiny * 2);
+    w.stepTitle = HeadingKit::label(QString(), HeadingKit::body(Theme::darkText, 16, 700));
+    w.stepTitle->setObjectName(QStringLiteral("createStepTitle"));
+    auto* top = new QWidget;
+    auto* tl = new QVBoxLayout(top);
+    tl->setContentsMargins(20, 0, 20, 0);
+    tl->setSpacing(tk.spacing.s);
+    tl->addWidget(w.stepOf);
+    tl->addWidget(w.progress);
+    tl->addWidget(w.stepTitle);
+    return top;
+}
+
+// The name, description and category, with the category made on the spot.
+void addCreateInfoStep(CreateSheetParts& w) {
+    QVBoxLayout* ic = nullptr;
+    QWidget* info = createSheetStep(w.stack, &ic);
+    w.name = createSheetField(ic, info, QStringLiteral("createName"), T("product_name_required"), QStringLiteral("inventory"));
+    ic->addWidget(HeadingKit::label(T("product_description"), HeadingKit::body(Theme::slate, 12, 500), info));
+    w.description = new QPlainTextEdit(info);
+    w.description->setObjectName(QStringLiteral("createDescription"));
+    w.description->setFixedHeight(QFontMetrics(w.description->font()).lineSpacing() * 3 + 16);
+    ic->addWidget(w.description);
+    ic->addWidget(HeadingKit::label(T("category"), HeadingKit::body(Theme::slate, 12, 500), info));
+    w.category = new QComboBox(info);
+    w.category->setObjectName(QStringLiteral("createCategory"));
+    w.category->setPlaceholderText(T("category"));
+    ic->addWidget(w.category);
+    w.newCategory = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::brand, 18), T("create_category"), info);
+    w.newCategory->setObjectName(QStringLiteral("createCategoryButton"));
+    Theme::setLook(w.newCategory, "outlined");
+    ic->addWidget(w.newCategory);
+    w.inlinePart = new QWidget(info);
+    auto* il = new QVBoxLayout(w.inlinePart);
+    il->setContentsMargins(0, 0, 0, 0);
+    w.categoryName = createSheetField(il, w.inlinePart, QStringLiteral("createCategoryName"), T("category_name"), QStringLiteral("category"));
+    auto* inlineButtons = new QHBoxLayout;
+    w.inlineCancel = new QPushButton(T("cancel"), w.inlinePart);
+    Theme::setLook(w.inlineCancel, "outlined");
+    w.inlineSave = new QPushButton(T("save"), w.inlinePart);
+    w.inlineSave->setObjectName(QStringLiteral("createCategorySave"));
+    Theme::setLook(w.inlineSave, "primary");
+    inlineButtons->addWidget(w.inlineCancel);
+    inlineButtons->addWidget(w.inlineSave);
+    il->addLayout(inlineButtons);
+    ic->addWidget(w.inlinePart);
+    ic->addStretch(1);
+}
+
+void addCreatePriceStep(CreateSheetParts& w, const EcommerceCreateProductState& state) {
+    QVBoxLayout* prc = nullptr;
+    QWidget* priceStep = createSheetStep(w.stack, &prc);
+    w.sale = createSheetField(prc, priceStep, QStringLiteral("createSalePrice"), T("sale_price_optional_entry"), QStringLiteral("payments"));
+    w.sale->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    w.purchase = createSheetField(prc, priceStep, QStringLiteral("createPurchasePrice"), T("purchase_price"), QStringLiteral("shopping_cart"));
+    w.purchase->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    w.track = SettingsCardKit::addSwitch(prc, priceStep, QStringLiteral("createTrackStock"), T("track_stock_required"));
+    w.track->setChecked(state.trackStock);
+    w.stockPart = new QWidget(priceStep);
+    auto* spl = new QVBoxLayout(w.stockPart);
+    spl->setContentsMargins(0, 0, 0, 0);
+    w.stock = createSheetField(spl, w.stockPart, QStringLiteral("createStock"), T("initial_stock"), QStringLiteral("inventory"), state.stock);
+    w.stock->setInputMethodHints(Qt::ImhDigitsOnly);
+    prc->addWidget(w.stockPart);
+    prc->addStretch(1);
+}
+
+void addCreatePhotoStep(CreateSheetParts& w, const EcommerceCreateProductState& state) {
+    QVBoxLayout* phc = nullptr;
+    QWidget* photoStep = createSheetStep(w.stack, &phc);
+    w.preview = new QLabel(T("ecommerce_create_photo_hint"), photoStep);
+    w.preview->setObjectName(QStringLiteral("createPhotoPreview"));
+    w.preview->setAlignment(Qt::AlignCenter);
+    w.preview->setWordWrap(true);
+    w.preview->setMinimumHeight(160);
+    Theme::setLook(w.preview, "card");
+    phc->addWidget(w.preview);
+    w.gallery = new QPushButton(Icons::icon(QStringLiteral("image"), Theme::brand, 18), T("from_gallery"), photoStep);
+    w.gallery->setObjectName(QStringLiteral("createFromGallery"));
+    Theme::setLook(w.gallery, "outlined");
+    phc->addWidget(w.gallery);
+    w.publish = SettingsCardKit::addSwitch(phc, photoStep, QStringLiteral("createPublishOnline"), T("visible_en_ligne"),
+                                           T("ecommerce_create_publish_hint"));
+    w.publish->setChecked(state.publishOnline);
+    phc->addStretch(1);
+}
+
+QWidget* createSheetFoot(CreateSheetParts& w) {
+    w.back = new QPushButton;
+    w.back->setObjectName(QStringLiteral("createBack"));
+    Theme::setLook(w.back, "outlined");
+    w.next = PrimaryButton::make(T("next"), {}, true);
+    w.next->setObjectName(QStringLiteral("createNext"));
+    auto* foot = new QWidget;
+    auto* fl = new QHBoxLayout(foot);
+    fl->setContentsMargins(20, 8, 20, 16);
+    fl->addWidget(w.back, 1);
+    fl->addWidget(w.next, 2);
+    return foot;
+}
+
+void syncCreateSheet(const CreateSheetParts& w, const EcommerceCreateProductState& state) {
+    const int step = state.step();
+    w.stack->setCurrentIndex(step);
+    w.stepOf->setText(trParams(QStringLiteral("ecommerce_create_step_of"),
+                               {{QStringLiteral("current"), QString::number(step + 1)}, {QStringLiteral("total"), QString::number(EcommerceCreateProductState::kSteps)}}));
+    w.progress->setValue(step + 1);
+    w.stepTitle->setText(AppTranslations::tr(state.stepTitleKey()));
+    w.back->setText(step == 0 ? T("cancel") : T("back"));
+    w.back->setEnabled(!state.submitting());
+    w.next->setLabel(step < EcommerceCreateProductState::kSteps - 1 ? T("next") : state.submitting() ? T("loading") : T("save"));
+    w.next->setEnabled(!state.submitting() && !state.categoriesLoading());
+    {
+        const QSignalBlocker block(w.category);
+        w.category->clear();
+        for (const Categorie& c : state.categories()) w.category->addItem(c.nom, c.id);
+        w.category->setCurrentIndex(state.chosenCategoryId() ? w.category->findData(*state.chosenCategoryId()) : -1);
+    }
+    w.newCategory->setVisible(!state.inlineCategoryOpen());
+    w.inlinePart->setVisible(state.inlineCategoryOpen());
+    w.inlineSave->setText(state.creatingCategory() ? T("loading") : T("save"));
+    w.inlineSave->setEnabled(!state.creatingCategory());
+    w.inlineCancel->setEnabled(!state.creatingCategory());
+    w.stockPart->setVisible(state.trackStock);
+    if (state.photo) {
+        const QImage img(*state.photo);
+        if (!img.isNull())
+            w.preview->setPixmap(QPixmap::fromImage(img.scaled(QSize(w.preview->width(), int(w.preview->width() / 1.4)), Qt::KeepAspectRatioByExpanding)));
+    }
+}
+
+// The information step's fields and the category made on the spot.
+void connectCreateInfo(const CreateSheetParts& w, EcommerceCreateProductState* state) {
+    QPlainTextEdit* description = w.description;
+    QComboBox* category = w.category;
+    QLineEdit* categoryName = w.categoryName;
+    QObject::connect(w.name, &QLineEdit::textChanged, state, [state](const QString& t) { state->nom = t; });
+    QObject::connect(description, &QPlainTextEdit::textChanged, state, [state, description] { state->description = description->toPlainText(); });
+    QObject::connect(category, &QComboBox::currentIndexChanged, state, [state, category](int i) {
+        if (i >= 0) state->chooseCategory(category->itemData(i).toString());
+    });
+    QObject::connect(w.newCategory, &QPushButton::clicked, state, [state] { state->setInlineCategoryOpen(true); });
+    QObject::connect(w.inlineCancel, &QPushButton::clicked, state, [state, categoryName] {
+        categoryName->clear();
+        state->setInlineCategoryOpen(false);
+    });
+    QObject::connect(categoryName, &QLineEdit::textChanged, state, [state, categoryName](const QString& t) {
+        state->newCategoryName = t;
+        // Shown in capitals as it will be stored.
+        if (t != t.toUpper()) categoryName->setText(t.toUpper());
+    });
+    QObject::connect(w.inlineSave, &QPushButton::clicked, state, [state, categoryName] {
+        runInBackground(state->createCategoryInline(), logBackgroundFailure(QStringLiteral("inline category")));
+        categoryName->clear();
+    });
+}
+
+// The price and photo steps' fields, the gallery and the step buttons.
+void connectCreateRest(const CreateSheetParts& w, EcommerceCreateProductState* state, FilePicker& picker, const std::function<void()>& sync) {
+    QObject::connect(w.sale, &QLineEdit::textChanged, state, [state](const QString& t) { state->prixVente = t; });
+    QObject::connect(w.purchase, &QLineEdit::textChanged, state, [state](const QString& t) { state->prixAchat = t; });
+    QObject::connect(w.stock, &QLineEdit::textChanged, state, [state](const QString& t) { state->stock = t; });
+    QObject::connect(w.track, &QCheckBox::toggled, state, [state, sync](bool on) {
+        state->trackStock = on;
+        sync();
+    });
+    QObject::connect(w.publish, &QCheckBox::toggled, state, [state](bool on) { state->publishOnline = on; });
+    QObject::connect(w.gallery, &QPushButton::clicked, state, [state, &picker, sync] {
+        FilePick pick;
+        pick.kind = FilePick::Kind::picture;
+        pick.titleKey = QStringLiteral("from_gallery");
+        QPointer<EcommerceCreateProductState> guard(state);
+        auto task = FilePicks::chosen(picker, pick, QStringLiteral("new product photo"));
+        task.then([guard, sync](const std::vector<PickedFile>& files) {
+            if (!guard || files.empty()) return;
+            guard->photo = files.front().path;
+            sync();
+        });
+    });
+    QObject::connect(w.back, &QPushButton::clicked, state, [state] { state->back(); });
+    QObject::connect(w.next, &QPushButton::clicked, state, [state] { runInBackground(state->next(), logBackgroundFailure(QStringLiteral("online product creation"))); });
+}
+
 }  // namespace
 
 namespace EcommerceCreateProductSheet {
@@ -76,186 +295,25 @@ BottomSheet* show(const StorefrontUiSources& sources, const Boutique& shop, QWid
         sheet->close();
         if (created && onCreated) onCreated();
     });
-    const auto& tk = Theme::tokens();
 
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
-    QLabel* stepOf = nullptr;
     pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("add_business"), QString(), T("ma_vitrine_create_article"), [sheet, state] {
         if (!state->submitting()) sheet->close();
     }));
-    stepOf = HeadingKit::label(QString(), HeadingKit::body(Theme::slate, 13, 500));
-    stepOf->setObjectName(QStringLiteral("createStepOf"));
-    auto* progress = new QProgressBar;
-    progress->setRange(0, EcommerceCreateProductState::kSteps);
-    progress->setTextVisible(false);
-    progress->setFixedHeight(tk.radii.tiny * 2);
-    QLabel* stepTitle = HeadingKit::label(QString(), HeadingKit::body(Theme::darkText, 16, 700));
-    stepTitle->setObjectName(QStringLiteral("createStepTitle"));
-    auto* top = new QWidget;
-    auto* tl = new QVBoxLayout(top);
-    tl->setContentsMargins(20, 0, 20, 0);
-    tl->setSpacing(tk.spacing.s);
-    tl->addWidget(stepOf);
-    tl->addWidget(progress);
-    tl->addWidget(stepTitle);
-    pl->addWidget(top);
-    auto* stack = new QStackedWidget;
-    pl->addWidget(stack, 1);
+    CreateSheetParts w;
+    pl->addWidget(createSheetTop(w));
+    w.stack = new QStackedWidget;
+    pl->addWidget(w.stack, 1);
+    addCreateInfoStep(w);
+    addCreatePriceStep(w, *state);
+    addCreatePhotoStep(w, *state);
+    pl->addWidget(createSheetFoot(w));
 
-    // Information.
-    QVBoxLayout* ic = nullptr;
-    QWidget* info = createSheetStep(stack, &ic);
-    QLineEdit* name = createSheetField(ic, info, QStringLiteral("createName"), T("product_name_required"), QStringLiteral("inventory"));
-    ic->addWidget(HeadingKit::label(T("product_description"), HeadingKit::body(Theme::slate, 12, 500), info));
-    auto* description = new QPlainTextEdit(info);
-    description->setObjectName(QStringLiteral("createDescription"));
-    description->setFixedHeight(QFontMetrics(description->font()).lineSpacing() * 3 + 16);
-    ic->addWidget(description);
-    ic->addWidget(HeadingKit::label(T("category"), HeadingKit::body(Theme::slate, 12, 500), info));
-    auto* category = new QComboBox(info);
-    category->setObjectName(QStringLiteral("createCategory"));
-    category->setPlaceholderText(T("category"));
-    ic->addWidget(category);
-    auto* newCategory = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::brand, 18), T("create_category"), info);
-    newCategory->setObjectName(QStringLiteral("createCategoryButton"));
-    Theme::setLook(newCategory, "outlined");
-    ic->addWidget(newCategory);
-    auto* inlinePart = new QWidget(info);
-    auto* il = new QVBoxLayout(inlinePart);
-    il->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* categoryName = createSheetField(il, inlinePart, QStringLiteral("createCategoryName"), T("category_name"), QStringLiteral("category"));
-    auto* inlineButtons = new QHBoxLayout;
-    auto* inlineCancel = new QPushButton(T("cancel"), inlinePart);
-    Theme::setLook(inlineCancel, "outlined");
-    auto* inlineSave = new QPushButton(T("save"), inlinePart);
-    inlineSave->setObjectName(QStringLiteral("createCategorySave"));
-    Theme::setLook(inlineSave, "primary");
-    inlineButtons->addWidget(inlineCancel);
-    inlineButtons->addWidget(inlineSave);
-    il->addLayout(inlineButtons);
-    ic->addWidget(inlinePart);
-    ic->addStretch(1);
-
-    // Price.
-    QVBoxLayout* prc = nullptr;
-    QWidget* priceStep = createSheetStep(stack, &prc);
-    QLineEdit* sale = createSheetField(prc, priceStep, QStringLiteral("createSalePrice"), T("sale_price_optional_entry"), QStringLiteral("payments"));
-    sale->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QLineEdit* purchase = createSheetField(prc, priceStep, QStringLiteral("createPurchasePrice"), T("purchase_price"), QStringLiteral("shopping_cart"));
-    purchase->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QCheckBox* track = SettingsCardKit::addSwitch(prc, priceStep, QStringLiteral("createTrackStock"), T("track_stock_required"));
-    track->setChecked(state->trackStock);
-    QWidget* stockPart = new QWidget(priceStep);
-    auto* spl = new QVBoxLayout(stockPart);
-    spl->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* stock = createSheetField(spl, stockPart, QStringLiteral("createStock"), T("initial_stock"), QStringLiteral("inventory"), state->stock);
-    stock->setInputMethodHints(Qt::ImhDigitsOnly);
-    prc->addWidget(stockPart);
-    prc->addStretch(1);
-
-    // Photo.
-    QVBoxLayout* phc = nullptr;
-    QWidget* photoStep = createSheetStep(stack, &phc);
-    auto* preview = new QLabel(T("ecommerce_create_photo_hint"), photoStep);
-    preview->setObjectName(QStringLiteral("createPhotoPreview"));
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setWordWrap(true);
-    preview->setMinimumHeight(160);
-    Theme::setLook(preview, "card");
-    phc->addWidget(preview);
-    auto* gallery = new QPushButton(Icons::icon(QStringLiteral("image"), Theme::brand, 18), T("from_gallery"), photoStep);
-    gallery->setObjectName(QStringLiteral("createFromGallery"));
-    Theme::setLook(gallery, "outlined");
-    phc->addWidget(gallery);
-    QCheckBox* publish = SettingsCardKit::addSwitch(phc, photoStep, QStringLiteral("createPublishOnline"), T("visible_en_ligne"),
-                                                    T("ecommerce_create_publish_hint"));
-    publish->setChecked(state->publishOnline);
-    phc->addStretch(1);
-
-    auto* back = new QPushButton;
-    back->setObjectName(QStringLiteral("createBack"));
-    Theme::setLook(back, "outlined");
-    auto* next = PrimaryButton::make(T("next"), {}, true);
-    next->setObjectName(QStringLiteral("createNext"));
-    auto* foot = new QWidget;
-    auto* fl = new QHBoxLayout(foot);
-    fl->setContentsMargins(20, 8, 20, 16);
-    fl->addWidget(back, 1);
-    fl->addWidget(next, 2);
-    pl->addWidget(foot);
-
-    auto sync = [=] {
-        const int step = state->step();
-        stack->setCurrentIndex(step);
-        stepOf->setText(trParams(QStringLiteral("ecommerce_create_step_of"),
-                                 {{QStringLiteral("current"), QString::number(step + 1)}, {QStringLiteral("total"), QString::number(EcommerceCreateProductState::kSteps)}}));
-        progress->setValue(step + 1);
-        stepTitle->setText(AppTranslations::tr(state->stepTitleKey()));
-        back->setText(step == 0 ? T("cancel") : T("back"));
-        back->setEnabled(!state->submitting());
-        next->setLabel(step < EcommerceCreateProductState::kSteps - 1 ? T("next") : state->submitting() ? T("loading") : T("save"));
-        next->setEnabled(!state->submitting() && !state->categoriesLoading());
-        {
-            const QSignalBlocker block(category);
-            category->clear();
-            for (const Categorie& c : state->categories()) category->addItem(c.nom, c.id);
-            category->setCurrentIndex(state->chosenCategoryId() ? category->findData(*state->chosenCategoryId()) : -1);
-        }
-        newCategory->setVisible(!state->inlineCategoryOpen());
-        inlinePart->setVisible(state->inlineCategoryOpen());
-        inlineSave->setText(state->creatingCategory() ? T("loading") : T("save"));
-        inlineSave->setEnabled(!state->creatingCategory());
-        inlineCancel->setEnabled(!state->creatingCategory());
-        stockPart->setVisible(state->trackStock);
-        if (state->photo) {
-            const QImage img(*state->photo);
-            if (!img.isNull()) preview->setPixmap(QPixmap::fromImage(img.scaled(QSize(preview->width(), int(preview->width() / 1.4)), Qt::KeepAspectRatioByExpanding)));
-        }
-    };
+    const std::function<void()> sync = [w, state] { syncCreateSheet(w, *state); };
     QObject::connect(state, &EcommerceCreateProductState::changed, sheet, sync);
-    QObject::connect(name, &QLineEdit::textChanged, state, [state](const QString& t) { state->nom = t; });
-    QObject::connect(description, &QPlainTextEdit::textChanged, state, [state, description] { state->description = description->toPlainText(); });
-    QObject::connect(category, &QComboBox::currentIndexChanged, state, [state, category](int i) {
-        if (i >= 0) state->chooseCategory(category->itemData(i).toString());
-    });
-    QObject::connect(newCategory, &QPushButton::clicked, state, [state] { state->setInlineCategoryOpen(true); });
-    QObject::connect(inlineCancel, &QPushButton::clicked, state, [state, categoryName] {
-        categoryName->clear();
-        state->setInlineCategoryOpen(false);
-    });
-    QObject::connect(categoryName, &QLineEdit::textChanged, state, [state, categoryName](const QString& t) {
-        state->newCategoryName = t;
-        // Shown in capitals as it will be stored.
-        if (t != t.toUpper()) categoryName->setText(t.toUpper());
-    });
-    QObject::connect(inlineSave, &QPushButton::clicked, state, [state, categoryName] {
-        runInBackground(state->createCategoryInline(), logBackgroundFailure(QStringLiteral("inline category")));
-        categoryName->clear();
-    });
-    QObject::connect(sale, &QLineEdit::textChanged, state, [state](const QString& t) { state->prixVente = t; });
-    QObject::connect(purchase, &QLineEdit::textChanged, state, [state](const QString& t) { state->prixAchat = t; });
-    QObject::connect(stock, &QLineEdit::textChanged, state, [state](const QString& t) { state->stock = t; });
-    QObject::connect(track, &QCheckBox::toggled, state, [state, sync](bool on) {
-        state->trackStock = on;
-        sync();
-    });
-    QObject::connect(publish, &QCheckBox::toggled, state, [state](bool on) { state->publishOnline = on; });
-    FilePicker& picker = sources.picker;
-    QObject::connect(gallery, &QPushButton::clicked, state, [state, &picker, sync] {
-        FilePick pick;
-        pick.kind = FilePick::Kind::picture;
-        pick.titleKey = QStringLiteral("from_gallery");
-        QPointer<EcommerceCreateProductState> guard(state);
-        auto task = FilePicks::chosen(picker, pick, QStringLiteral("new product photo"));
-        task.then([guard, sync](const std::vector<PickedFile>& files) {
-            if (!guard || files.empty()) return;
-            guard->photo = files.front().path;
-            sync();
-        });
-    });
-    QObject::connect(back, &QPushButton::clicked, state, [state] { state->back(); });
-    QObject::connect(next, &QPushButton::clicked, state, [state] { runInBackground(state->next(), logBackgroundFailure(QStringLiteral("online product creation"))); });
+    connectCreateInfo(w, state);
+    connectCreateRest(w, state, sources.picker, sync);
     runInBackground(state->loadCategories(), logBackgroundFailure(QStringLiteral("categories of the creation sheet")));
     sync();
     sheet->open();

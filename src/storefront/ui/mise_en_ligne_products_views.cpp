@@ -55,7 +55,7 @@ ProductsToolbar::ProductsToolbar(int selectedCount, int total, int withPhotoCoun
                                  QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ProductsToolbar"));
-    const MiseEnLigneWizardState::BulkChips state = MiseEnLigneWizardState::bulkChips(selectedCount, total, withPhotoCount);
+    const MiseEnLigneProductPicker::BulkChips state = MiseEnLigneProductPicker::bulkChips(selectedCount, total, withPhotoCount);
     auto* count = HeadingKit::label(CountText::trParams(QStringLiteral("ma_vitrine_products_selected_count"), QStringLiteral("count"), selectedCount,
                                                         {{QStringLiteral("total"), QString::number(total)}}),
                                     CheckoutUiTheme::title(wide ? 15 : 14), this);

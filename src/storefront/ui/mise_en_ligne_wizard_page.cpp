@@ -111,10 +111,10 @@ void MiseEnLigneWizardPage::finish(bool completed) {
 int MiseEnLigneWizardPage::sidePadding() const { return width() >= 600 ? 24 : 16; }
 
 QString MiseEnLigneWizardPage::productsPhase() const {
-    if (state_->loadingProducts()) return QStringLiteral("loading");
-    if (state_->productsError()) return QStringLiteral("error");
-    if (!state_->productsLoaded()) return QStringLiteral("idle");
-    return state_->products().empty() ? QStringLiteral("empty") : QStringLiteral("list");
+    if (state_->picker().loadingProducts()) return QStringLiteral("loading");
+    if (state_->picker().productsError()) return QStringLiteral("error");
+    if (!state_->picker().productsLoaded()) return QStringLiteral("idle");
+    return state_->picker().products().empty() ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 void MiseEnLigneWizardPage::scheduleRefresh() {
@@ -154,7 +154,7 @@ void MiseEnLigneWizardPage::rebuild() {
     const int step = state_->step();
     builtStep_ = step;
     builtWide_ = width() >= kWizardWideFrom;
-    builtColumns_ = Wizard::productColumns(width());
+    builtColumns_ = MiseEnLigneProductPicker::productColumns(width());
     builtPhase_ = productsPhase();
     std::function<void()> skip;
     if (step >= Wizard::shopStep) skip = [this] { if (state_->maySkip()) state_->finishWizard(false); };
@@ -351,14 +351,14 @@ QWidget* MiseEnLigneWizardPage::productsBody() {
         auto* box = new QWidget;
         auto* c = new QVBoxLayout(box);
         c->addStretch(1);
-        auto* l = wizardPageText(*state_->productsError(), CheckoutUiTheme::subtitle(14), box);
+        auto* l = wizardPageText(*state_->picker().productsError(), CheckoutUiTheme::subtitle(14), box);
         l->setObjectName(QStringLiteral("WizardProductsError"));
         l->setAlignment(Qt::AlignCenter);
         c->addWidget(l);
         auto* retry = new QPushButton(T("ma_vitrine_retry"), box);
         retry->setObjectName(QStringLiteral("WizardProductsRetry"));
         Theme::setLook(retry, "clear");
-        connect(retry, &QPushButton::clicked, this, [this] { state_->retryProducts(); });
+        connect(retry, &QPushButton::clicked, this, [this] { state_->picker().retryProducts(); });
         c->addWidget(retry, 0, Qt::AlignHCenter);
         c->addStretch(1);
         return box;
@@ -379,7 +379,7 @@ QWidget* MiseEnLigneWizardPage::productsBody() {
     products_->viewport()->setAutoFillBackground(false);
     Theme::setLook(products_, "clear");
     connect(products_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        state_->toggleProduct(index.data(MiseEnLigneProductsModel::idRole).toString());
+        state_->picker().toggleProduct(index.data(MiseEnLigneProductsModel::idRole).toString());
     });
     layoutProducts();
     return products_;
@@ -387,7 +387,7 @@ QWidget* MiseEnLigneWizardPage::productsBody() {
 
 void MiseEnLigneWizardPage::layoutProducts() {
     if (!products_) return;
-    const int columns = Wizard::productColumns(width());
+    const int columns = MiseEnLigneProductPicker::productColumns(width());
     const int maxWidth = columns == 3 ? 980 : columns == 2 ? 760 : width();
     const int contentWidth = std::min(width() - 2 * sidePadding(), maxWidth);
     products_->setFixedWidth(std::max(200, contentWidth));
@@ -421,7 +421,7 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     col->setSpacing(8);
     const int pad = sidePadding();
     const bool wide = width() >= kWizardWideFrom;
-    const int columns = Wizard::productColumns(width());
+    const int columns = MiseEnLigneProductPicker::productColumns(width());
     const int maxWidth = columns == 3 ? 980 : columns == 2 ? 760 : 100000;
     auto* header = new SoftSliverHeader(T("ma_vitrine_products_title"), T("ma_vitrine_products_subtitle"), pad, holder);
     header->setMaximumWidth(maxWidth);
@@ -444,15 +444,15 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
             (*toolbar)->hide();
             (*toolbar)->deleteLater();
         }
-        if (!state_->productsLoaded()) return;
-        const bool any = !state_->products().empty();
-        auto* t = new ProductsToolbar(state_->selectedCount(), int(state_->products().size()), state_->withPhotoCount(),
-                                      state_->allSelected(), wide,
-                                      ProductsToolbar::Actions{any ? std::function<void()>([this] { state_->toggleAllProducts(); })
+        if (!state_->picker().productsLoaded()) return;
+        const bool any = !state_->picker().products().empty();
+        auto* t = new ProductsToolbar(state_->picker().selectedCount(), int(state_->picker().products().size()), state_->picker().withPhotoCount(),
+                                      state_->picker().allSelected(), wide,
+                                      ProductsToolbar::Actions{any ? std::function<void()>([this] { state_->picker().toggleAllProducts(); })
                                                                    : std::function<void()>(),
-                                                               [this] { state_->selectAllProducts(); },
-                                                               [this] { state_->selectProductsWithPhoto(); },
-                                                               [this] { state_->selectNoneProducts(); }});
+                                                               [this] { state_->picker().selectAllProducts(); },
+                                                               [this] { state_->picker().selectProductsWithPhoto(); },
+                                                               [this] { state_->picker().selectNoneProducts(); }});
         t->setMaximumWidth(maxWidth);
         // Between the two stretches, so that it takes the width up to its bound.
         toolbarSlot->insertWidget(1, t, 1000);
@@ -465,7 +465,7 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     col->addLayout(body, 1);
 
     auto* publish = PrimaryButton::make(
-        CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->selectedCount()),
+        CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->picker().selectedCount()),
         [this] { wizardRun(state_->publishSelectedProducts()); });
     publish->setObjectName(QStringLiteral("WizardPublish"));
     publish->setEnabled(state_->mayPublish());
@@ -473,7 +473,7 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     col->addWidget(new WizardBottomBar(publish, holder));
     refresh_ = [this, publish, placeToolbar] {
         publish->setLabel(
-            CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->selectedCount()));
+            CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->picker().selectedCount()));
         publish->setEnabled(state_->mayPublish());
         placeToolbar();
     };
@@ -503,26 +503,26 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
         notice->setObjectName(QStringLiteral("WizardNoAddressNotice"));
         list->addWidget(notice);
     } else {
-    tile("chat", trKey("ma_vitrine_share_whatsapp"), trKey("ma_vitrine_share_whatsapp_hint"), state_->sharedWhatsapp(), "ShareWhatsapp",
-         [this] { wizardRun(state_->shareWhatsapp()); });
-    tile("sms", trKey("ma_vitrine_share_sms"), trKey("ma_vitrine_share_sms_hint"), state_->sharedSms(), "ShareSms", [this] { wizardRun(state_->shareSms()); });
-    tile("photo_camera", trKey("ma_vitrine_share_instagram"), trKey("ma_vitrine_share_instagram_hint"), state_->sharedInstagram(), "ShareInstagram",
-         [this] { wizardRun(state_->copyInstagramCaption()); });
-    tile("qr_code", trKey("ma_vitrine_share_qr"), trKey("ma_vitrine_share_qr_hint"), state_->shownQr(), "ShareQr", [this] {
-        const QString url = state_->showQr();
+    tile("chat", trKey("ma_vitrine_share_whatsapp"), trKey("ma_vitrine_share_whatsapp_hint"), state_->sharing().sharedWhatsapp(), "ShareWhatsapp",
+         [this] { wizardRun(state_->sharing().shareWhatsapp()); });
+    tile("sms", trKey("ma_vitrine_share_sms"), trKey("ma_vitrine_share_sms_hint"), state_->sharing().sharedSms(), "ShareSms", [this] { wizardRun(state_->sharing().shareSms()); });
+    tile("photo_camera", trKey("ma_vitrine_share_instagram"), trKey("ma_vitrine_share_instagram_hint"), state_->sharing().sharedInstagram(), "ShareInstagram",
+         [this] { wizardRun(state_->sharing().copyInstagramCaption()); });
+    tile("qr_code", trKey("ma_vitrine_share_qr"), trKey("ma_vitrine_share_qr_hint"), state_->sharing().shownQr(), "ShareQr", [this] {
+        const QString url = state_->sharing().showQr();
         if (url.isEmpty() || !sources_.social) return;
         QPointer<MiseEnLigneWizardState> state(state_);
         showSocialQrDialog(this, SocialQrDialogState::Args{state_->shop().nom, T("ma_vitrine_share_qr"), url}, sources_.social->clipboard(),
-                           sources_.social->saveDialog(), &sources_.toasts, [state] { if (state) state->qrShared(); });
+                           sources_.social->saveDialog(), &sources_.toasts, [state] { if (state) state->sharing().qrShared(); });
     });
     }
-    tile("layers", trKey("ma_vitrine_share_carousel"), trKey("ma_vitrine_share_carousel_hint"), state_->postedCarousel(), "ShareCarousel", [this] {
+    tile("layers", trKey("ma_vitrine_share_carousel"), trKey("ma_vitrine_share_carousel_hint"), state_->sharing().postedCarousel(), "ShareCarousel", [this] {
         if (sources_.meta) {
             std::vector<Produit> chosen;
-            for (const MiseEnLigneWizardProduct& p : state_->products()) chosen.push_back(Produit::fromJson(p.id, p.data));
-            showFacebookCarouselComposerSheet(this, *sources_.meta, state_->shop(), std::move(chosen), state_->selectedInOrder());
+            for (const MiseEnLigneWizardProduct& p : state_->picker().products()) chosen.push_back(Produit::fromJson(p.id, p.data));
+            showFacebookCarouselComposerSheet(this, *sources_.meta, state_->shop(), std::move(chosen), state_->picker().selectedInOrder());
         }
-        state_->markCarouselUsed();
+        state_->sharing().markCarouselUsed();
     });
 
     auto* check = new QWidget(content);
@@ -533,14 +533,14 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
     c->setContentsMargins(16, 14, 16, 8);
     c->setSpacing(0);
     c->addWidget(new ChecklistRow(T("ma_vitrine_check_site"), state_->siteReachable(), check));
-    const int online = state_->onlineCount();
+    const int online = state_->picker().onlineCount();
     c->addWidget(new ChecklistRow(CountText::tr(QStringLiteral("ma_vitrine_check_products"), online),
                                   online > 0, check));
-    c->addWidget(new ChecklistRow(T("ma_vitrine_check_share"), state_->anyShared(), check));
+    c->addWidget(new ChecklistRow(T("ma_vitrine_check_share"), state_->sharing().anyShared(), check));
     list->addWidget(check);
     col->addStretch(1);
 
-    auto* done = PrimaryButton::make(T(state_->finishKey()), [this] { state_->finishWizard(true); });
+    auto* done = PrimaryButton::make(T(state_->sharing().finishKey()), [this] { state_->finishWizard(true); });
     done->setObjectName(QStringLiteral("WizardFinish"));
     if (width() >= kWizardWideFrom) done->setMaximumWidth(kWizardPublishWidth);
     return scrolled(content, kWizardFormWidth, new WizardBottomBar(done));
@@ -550,7 +550,7 @@ void MiseEnLigneWizardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!state_ || !frame_) return;
     const bool wide = width() >= kWizardWideFrom;
-    if (Wizard::productColumns(width()) != builtColumns_ || wide != builtWide_)
+    if (MiseEnLigneProductPicker::productColumns(width()) != builtColumns_ || wide != builtWide_)
         rebuild();
     else
         layoutProducts();

@@ -42,6 +42,15 @@ public:
     ReceptionDestinationPicker* destination() const { return destination_; }
 
 private:
+    QWidget* header() const;
+    // The body's sections, top to bottom.
+    void addCurrency(QVBoxLayout* body);
+    void addAmount(QVBoxLayout* body);
+    void addRate(QVBoxLayout* body);
+    void addFiles(QVBoxLayout* body);
+    void addNote(QVBoxLayout* body);
+    void addArticles(QVBoxLayout* body);
+    void addTotal(QVBoxLayout* body);
     void refresh();
     void rebuildFichiers();
     void rebuildLignes();

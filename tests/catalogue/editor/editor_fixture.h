@@ -79,7 +79,7 @@ struct EditorWorld {
         QObject::connect(state.get(), &ProduitEditorState::toast, [this](bool ok, const QString& m, const QString& t) {
             toasts.push_back({ok, m, t});
         });
-        run(state->loadCategories());
+        run(state->categories().load());
         return *state;
     }
     template <typename T>

@@ -36,10 +36,10 @@ TEST(EditorPage, BarcodeChecks) {
         {"4006381333932", false, tr("barcode_unreadable")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(w.run(s.tryAddBarcode(c.code)), c.added) << c.code;
+        EXPECT_EQ(w.run(s.barcodes().tryAdd(c.code)), c.added) << c.code;
         EXPECT_EQ(w.lastToast(), c.toast) << c.code;
     }
-    EXPECT_EQ(s.barcodes(), QStringList({"4006381333931", "036000291452"}));
+    EXPECT_EQ(s.barcodes().codes(), QStringList({"4006381333931", "036000291452"}));
 
     // Typed by hand, a wrong check digit is named as such: scanning again would not mend it.
     struct Typed {
@@ -54,17 +54,17 @@ TEST(EditorPage, BarcodeChecks) {
         {"4006381333932", S::BarcodeEntry::scanned, tr("barcode_unreadable")},
     };
     for (const Typed& c : typed) {
-        EXPECT_FALSE(w.run(s.tryAddBarcode(c.code, c.entry))) << c.code;
+        EXPECT_FALSE(w.run(s.barcodes().tryAdd(c.code, c.entry))) << c.code;
         EXPECT_EQ(w.lastToast(), c.toast) << c.code;
     }
     EXPECT_NE(tr("barcode_check_digit_mismatch"), tr("barcode_unreadable"));
 
     // Removing the second of three after confirming keeps the first and the third.
-    w.run(s.tryAddBarcode("ABC-1"));
+    w.run(s.barcodes().tryAdd("ABC-1"));
     w.ports.confirms = {false, true};
-    EXPECT_FALSE(w.run(s.confirmRemoveBarcode(1)));
-    EXPECT_TRUE(w.run(s.confirmRemoveBarcode(1)));
-    EXPECT_EQ(s.barcodes(), QStringList({"4006381333931", "ABC1"}));
+    EXPECT_FALSE(w.run(s.barcodes().confirmRemove(1)));
+    EXPECT_TRUE(w.run(s.barcodes().confirmRemove(1)));
+    EXPECT_EQ(s.barcodes().codes(), QStringList({"4006381333931", "ABC1"}));
     EXPECT_TRUE(w.ports.confirmed.back().contains("036000291452"));
 }
 
@@ -74,20 +74,20 @@ TEST(EditorPage, CategoryChooserAndQuickSheet) {
     w.putCategory("c1", "BOISSONS");
     w.putCategory("c3", "Alimentation");
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    const auto entries = s.categoryEntries();
+    const auto entries = s.categories().entries();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_TRUE(entries[0].create);
     EXPECT_EQ(entries[1].text, "Alimentation");
-    w.run(s.chooseCategory("c3"));
+    w.run(s.categories().choose("c3"));
     // The create entry keeps the previous choice and opens the sheet; closing it changes nothing.
-    w.run(s.chooseCategory(EditorRules::createCategoryValue));
+    w.run(s.categories().choose(EditorRules::createCategoryValue));
     EXPECT_EQ(w.ports.categoryAsked, 1);
-    EXPECT_EQ(s.chooserValue(), std::optional<QString>("c3"));
+    EXPECT_EQ(s.categories().chooserValue(), std::optional<QString>("c3"));
     // What the sheet made is added, sorted, and chosen.
     w.ports.categoryAnswer = Categorie::fromJson("c9", Map{{"nom", "VIANDES"}, {"boutique", Map{{"id", "b1"}}}});
-    w.run(s.showCreateCategorySheet());
-    EXPECT_EQ(s.chooserValue(), std::optional<QString>("c9"));
-    EXPECT_EQ(s.categoryEntries().back().value, "c9");
+    w.run(s.categories().showCreateSheet());
+    EXPECT_EQ(s.categories().chooserValue(), std::optional<QString>("c9"));
+    EXPECT_EQ(s.categories().entries().back().value, "c9");
 
     // The sheet itself: a name found again in capitals is chosen, not made twice.
     CategorySheetState sheet(w.cw.session, w.cw.db(), w.cw.guard(), w.shop());
@@ -174,7 +174,7 @@ TEST(EditorPage, ARefusedSaveNamesTheFirstFieldInError) {
     const Case cases[] = {{"", "", S::nom}, {"Savon", "", S::categorie}, {"", "c1", S::nom}};
     for (const Case& c : cases) {
         s.setText(S::nom, c.nom);
-        w.run(s.chooseCategory(c.categorie));
+        w.run(s.categories().choose(c.categorie));
         w.run(s.save());
         ASSERT_FALSE(refused.isEmpty()) << c.nom << c.categorie;
         EXPECT_EQ(refused.takeLast(), c.first) << c.nom << c.categorie;
@@ -200,8 +200,8 @@ TEST(EditorPage, LeavingWithUnsavedChangesKeepsTheDraftForTheSameForm) {
     typed.setText(S::nom, "Jus de bissap");
     typed.setText(S::stock, "12");
     typed.setSuivrePeremption(false);
-    w.run(typed.chooseCategory("c1"));
-    w.run(typed.tryAddBarcode("4006381333931"));
+    w.run(typed.categories().choose("c1"));
+    w.run(typed.barcodes().tryAdd("4006381333931"));
     EXPECT_TRUE(typed.hasUnsavedChanges());
     typed.leave();
 
@@ -216,8 +216,8 @@ TEST(EditorPage, LeavingWithUnsavedChangesKeepsTheDraftForTheSameForm) {
     EXPECT_TRUE(again.restoredDraft());
     EXPECT_EQ(again.text(S::nom), "Jus de bissap");
     EXPECT_EQ(again.text(S::stock), "12");
-    EXPECT_EQ(again.chooserValue(), std::optional<QString>("c1"));
-    EXPECT_EQ(again.barcodes(), QStringList{"4006381333931"});
+    EXPECT_EQ(again.categories().chooserValue(), std::optional<QString>("c1"));
+    EXPECT_EQ(again.barcodes().codes(), QStringList{"4006381333931"});
     // Saved, the draft is done with.
     w.run(again.save());
     ASSERT_EQ(w.products().size(), 2u);  // the edited Savon and the new one
@@ -238,27 +238,27 @@ TEST(EditorPage, PictureOfAnEditedProduct) {
     S& s = w.open({w.shop(), Produit::fromJson("p1", own), false, std::nullopt});
     w.picker.answer = file;
     // "No" keeps the old picture and uploads nothing.
-    w.run(s.selectImage(PictureSource::gallery));
-    EXPECT_EQ(s.shownImage(), "https://cdn/old.jpg");
+    w.run(s.picture().selectImage(PictureSource::gallery));
+    EXPECT_EQ(s.picture().shownImage(), "https://cdn/old.jpg");
     EXPECT_EQ(w.cw.data("produits/p1").value(K::image), Value("https://cdn/old.jpg"));
     // No camera here: the camera source does nothing.
     w.ports.confirms = {true};
-    w.run(s.selectImage(PictureSource::camera));
+    w.run(s.picture().selectImage(PictureSource::camera));
     EXPECT_TRUE(w.ports.confirms.size() == 1u);
 
     // A failed upload says so and keeps the old picture; the save tries again.
     QFile::rename(file, file + ".gone");
-    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.picture().selectImage(PictureSource::gallery));
     EXPECT_EQ(w.lastToast(), tr("image_upload_failed"));
-    EXPECT_EQ(s.shownImage(), "https://cdn/old.jpg");
-    EXPECT_FALSE(s.imageUploading());
+    EXPECT_EQ(s.picture().shownImage(), "https://cdn/old.jpg");
+    EXPECT_FALSE(s.picture().imageUploading());
     QFile::rename(file + ".gone", file);
     w.run(s.save());
     EXPECT_TRUE(w.cw.data("produits/p1").value(K::image).toString().startsWith("dorvik-storage://"));
-    EXPECT_EQ(s.shownImage(), file);
+    EXPECT_EQ(s.picture().shownImage(), file);
 
     // A confirmed picture that goes up says so only then.
     w.ports.confirms = {true};
-    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.picture().selectImage(PictureSource::gallery));
     EXPECT_EQ(w.lastToast(), tr("image_updated_success"));
 }

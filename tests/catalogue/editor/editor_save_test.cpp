@@ -44,9 +44,9 @@ TEST(EditorSave, CreateFromCategoryKeepsItChosenAndClearsTheRest) {
     EditorWorld w;
     w.putCategory("c1", "BOISSONS");
     S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
-    ASSERT_EQ(s.chooserValue(), std::optional<QString>("c1"));
+    ASSERT_EQ(s.categories().chooserValue(), std::optional<QString>("c1"));
     fill(s, "Jus de bissap", "5 000", "12");
-    w.run(s.tryAddBarcode("4006381333931"));
+    w.run(s.barcodes().tryAdd("4006381333931"));
     w.run(s.save());
     ASSERT_EQ(w.products().size(), 1u);
     const Map stored = w.products()[0].data();
@@ -55,16 +55,16 @@ TEST(EditorSave, CreateFromCategoryKeepsItChosenAndClearsTheRest) {
     EXPECT_EQ(stored.value(K::codeBarres), Value(Array{Value("4006381333931")}));
     EXPECT_EQ(stored.value(K::categorie).toMap().value("id"), Value("c1"));
     EXPECT_EQ(w.lastToast(), tr("product_added_success"));
-    EXPECT_EQ(s.chooserValue(), std::optional<QString>("c1"));
+    EXPECT_EQ(s.categories().chooserValue(), std::optional<QString>("c1"));
     EXPECT_TRUE(s.text(S::nom).isEmpty());
-    EXPECT_TRUE(s.barcodes().isEmpty());
+    EXPECT_TRUE(s.barcodes().codes().isEmpty());
 
     // Without a category to start from, the chooser is empty after the create.
     S& plain = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    w.run(plain.chooseCategory("c1"));
+    w.run(plain.categories().choose("c1"));
     fill(plain, "Eau minérale", "2 000");
     w.run(plain.save());
-    EXPECT_FALSE(plain.chooserValue());
+    EXPECT_FALSE(plain.categories().chooserValue());
 }
 
 // A code typed but not added with its button is the product's too; one the add would refuse
@@ -165,9 +165,9 @@ TEST(EditorSave, RequiredFieldsAndPriceRulesWriteNothing) {
     EXPECT_FALSE(s.fieldError(S::nom).isEmpty());
     EXPECT_FALSE(s.fieldError(S::categorie).isEmpty());
     // The create entry counts as no choice.
-    w.run(s.chooseCategory(EditorRules::createCategoryValue));
-    EXPECT_FALSE(s.chooserValue());
-    w.run(s.chooseCategory("c1"));
+    w.run(s.categories().choose(EditorRules::createCategoryValue));
+    EXPECT_FALSE(s.categories().chooserValue());
+    w.run(s.categories().choose("c1"));
     fill(s, "Savon", "5 000");
     s.setText(S::prixAchat, "6 000");
     w.run(s.save());
@@ -183,7 +183,7 @@ TEST(EditorSave, RefusedWithoutTheProductRight) {
     w.putCategory("c1", "BOISSONS");
     w.cw.signInAs(QStringLiteral("Collaborateur"));
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    w.run(s.chooseCategory("c1"));
+    w.run(s.categories().choose("c1"));
     fill(s, "Savon", "1 000");
     w.run(s.save());
     EXPECT_EQ(w.lastToast(), tr("action_not_permitted"));
@@ -197,7 +197,7 @@ TEST(EditorSave, DuplicateSheetAnswers) {
                                 {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}});
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
     const auto enter = [&] {
-        w.run(s.chooseCategory("c1"));
+        w.run(s.categories().choose("c1"));
         fill(s, "  Savon ", "1 200", "5");
     };
     enter();
@@ -227,7 +227,7 @@ TEST(EditorSave, MergeWithRefusedStockBatch) {
     w.cw.put("produits/p1", Map{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 10},
                                 {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}});
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    w.run(s.chooseCategory("c1"));
+    w.run(s.categories().choose("c1"));
     fill(s, "Savon", "", "5");
     w.ports.duplicateAnswer = ProduitDuplicateAction::merge;
     w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
@@ -312,12 +312,12 @@ TEST(EditorEndToEnd, OfflineCreateAndEditThenReconnect) {
     w.cw.world.faulty->setReachable(false);
     w.cw.world.reach->setReachable(false);
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    ASSERT_EQ(s.categories().size(), 1u);
-    w.run(s.chooseCategory("c1"));
+    ASSERT_EQ(s.categories().list().size(), 1u);
+    w.run(s.categories().choose("c1"));
     fill(s, "Savon noir", "2 500", "20");
-    w.run(s.tryAddBarcode("4006381333931"));
+    w.run(s.barcodes().tryAdd("4006381333931"));
     w.picker.answer = pictureFile(w.cw.world.folder());
-    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.picture().selectImage(PictureSource::gallery));
     w.run(s.save());
     ASSERT_EQ(w.lastToast(), tr("product_added_success"));
     ASSERT_EQ(w.products().size(), 1u);
@@ -344,10 +344,10 @@ TEST(EditorSave, NewProductWhosePictureFailsStaysWithThePlaceholder) {
     EditorWorld w;
     w.putCategory("c1", "SAVONS");
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    w.run(s.chooseCategory("c1"));
+    w.run(s.categories().choose("c1"));
     fill(s, "Savon noir", "2 500");
     w.picker.answer = w.cw.world.folder() + "/gone.jpg";  // no such file: the upload fails
-    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.picture().selectImage(PictureSource::gallery));
     w.run(s.save());
     ASSERT_EQ(w.products().size(), 1u);
     EXPECT_TRUE(w.products()[0].data().value(K::image).toString().contains(ProduitDefaults::placeholderMarker));
@@ -364,7 +364,7 @@ TEST(EditorPage, CategoriesThatCannotBeReadSaySo) {
     w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, broken);
     w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Listen, broken);
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
-    EXPECT_EQ(s.categoryEntries().size(), 1u);  // the create entry only
+    EXPECT_EQ(s.categories().entries().size(), 1u);  // the create entry only
     ASSERT_FALSE(w.toasts.empty());
     EXPECT_FALSE(w.toasts.back().success);
     EXPECT_EQ(w.toasts.back().title, tr("error"));

@@ -141,7 +141,7 @@ TEST(AiAssist, StartNeedsSomethingToGoOn) {
     EXPECT_TRUE(e.callable.requests.empty());
 
     // One barcode is enough; in a create form the form clears at once.
-    e.w.run(e.editor().tryAddBarcode("ABC-1"));
+    e.w.run(e.editor().barcodes().tryAdd("ABC-1"));
     e.editor().setText(S::description, "Bouteille de 1 L");
     e.w.run(a.showAssistSheet());
     ASSERT_EQ(e.ports.asked, std::vector<bool>{false});
@@ -153,7 +153,7 @@ TEST(AiAssist, StartNeedsSomethingToGoOn) {
     EXPECT_EQ(sent.value("productDescription"), Value("Bouteille de 1 L"));
     EXPECT_EQ(sent.value("categories"), Value(Array{Value(Map{{"id", "c1"}, {"nom", "BOISSONS"}})}));
     EXPECT_FALSE(sent.contains("imageBase64"));
-    EXPECT_TRUE(e.editor().barcodes().isEmpty());
+    EXPECT_TRUE(e.editor().barcodes().codes().isEmpty());
     EXPECT_TRUE(e.editor().text(S::description).isEmpty());
     EXPECT_EQ(e.w.lastToast(), tr("product_ai_job_started"));
     EXPECT_EQ(a.watchedJobId(), "job-1");
@@ -161,7 +161,7 @@ TEST(AiAssist, StartNeedsSomethingToGoOn) {
     EXPECT_FALSE(a.busy());
 
     // Dismissing the options starts nothing; the module off does nothing at all.
-    e.w.run(e.editor().tryAddBarcode("ABC-2"));
+    e.w.run(e.editor().barcodes().tryAdd("ABC-2"));
     e.ports.answer.reset();
     e.w.run(a.showAssistSheet());
     EXPECT_EQ(e.callable.requests.size(), 1u);
@@ -216,7 +216,7 @@ TEST(AiAssist, TheAnalysisPatchesTheForm) {
     e.w.run(a.applyCompletedJob(locked, true));
     EXPECT_EQ(e.editor().text(S::nom), "Jus");  // the typed name stays
     EXPECT_EQ(e.editor().text(S::description), "Pur jus");
-    EXPECT_EQ(e.editor().selectedCategorieId(), std::optional<QString>("c1"));  // by name, any capitals
+    EXPECT_EQ(e.editor().categories().selectedId(), std::optional<QString>("c1"));  // by name, any capitals
     EXPECT_EQ(e.editor().text(S::prixVente), "1500");
     EXPECT_EQ(e.editor().text(S::prixAchat), "700");  // a suggestion of 0 changes nothing
     EXPECT_EQ(e.w.lastToast(), tr("product_ai_success_fields"));
@@ -237,10 +237,10 @@ TEST(AiAssist, TheAnalysisPatchesTheForm) {
     const ProduitAiJob open = e.put("j2", e.job(QString("pA"), Map{{"nom", "Bissap"}, {"categorie_nom", "Sirops"}}));
     e.w.run(a.applyCompletedJob(open, true));
     EXPECT_EQ(e.editor().text(S::nom), "Bissap");
-    const auto chosen = e.editor().selectedCategorieId();
+    const auto chosen = e.editor().categories().selectedId();
     ASSERT_TRUE(chosen && *chosen != "c1");
     EXPECT_EQ(e.w.cw.data("categories/" + *chosen).value("nom"), Value("Sirops"));
-    EXPECT_TRUE(e.editor().chooserValue());  // the form's list holds it
+    EXPECT_TRUE(e.editor().categories().chooserValue());  // the form's list holds it
 }
 
 TEST(AiAssist, RestorePicksUpThisFormsJobs) {

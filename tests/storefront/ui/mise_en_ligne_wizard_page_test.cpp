@@ -95,7 +95,7 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                 ASSERT_NE(state, nullptr);
                 ASSERT_EQ(state->step(), step);
                 if (step >= MiseEnLigneWizardState::productsStep) {
-                    ASSERT_TRUE(waitUntil([&] { return state->productsLoaded(); }, "the products"));
+                    ASSERT_TRUE(waitUntil([&] { return state->picker().productsLoaded(); }, "the products"));
                 }
                 settle();
                 renders::Expect expect;
@@ -146,7 +146,7 @@ TEST_F(MiseEnLigneWizardPageTest, WithoutAPublicAddressTheShopAndSharingStepsSay
 
         progress.saveStep("B1", MiseEnLigneWizardState::socialStep);
         open(QSize(390, 800), shop);
-        ASSERT_TRUE(waitUntil([&] { return page->state()->productsLoaded(); }, "the products"));
+        ASSERT_TRUE(waitUntil([&] { return page->state()->picker().productsLoaded(); }, "the products"));
         settle();
         renders::Expect social;
         social.texts << T("ma_vitrine_no_address_notice");

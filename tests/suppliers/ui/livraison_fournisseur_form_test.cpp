@@ -123,9 +123,9 @@ TEST_F(LivraisonFormUi, Renders_AForeignDeliveryWithArticlesAndFiles) {
         LivraisonFournisseurFormState& st = p->form()->state();
         st.choisirDevise("USD");
         st.setTauxText("9000");
-        st.addProduit(produit("p1", "Riz parfumé 25 kg", 225000));
-        st.setQuantiteText("p1", "2");
-        st.ajouterFichiers({PickedFile{"/tmp/facture_sow.pdf", "facture_sow.pdf", 100}});
+        st.articles().addProduit(produit("p1", "Riz parfumé 25 kg", 225000));
+        st.articles().setQuantiteText("p1", "2");
+        st.recus().ajouterFichiers({PickedFile{"/tmp/facture_sow.pdf", "facture_sow.pdf", 100}});
         shoot(p.get(), "livraison_fournisseur_devise", size,
               {{AppTranslations::tr("exchange_rate"), "1 USD = ? GNF", st.conversionLine(), "facture_sow.pdf", "Riz parfumé 25 kg",
                 AppTranslations::tr("quantity"), AppTranslations::tr("unit_price"), st.totalText(), st.totalBoutiqueText()},

@@ -131,7 +131,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
         scanner->subscribe(this, [this](const QString& code) {
             if (QWidget* f = focusWidget()) f->clearFocus();
             runInBackground([](QPointer<ProduitEditorPage> self, QString c) -> QCoro::Task<void> {
-                if (self) co_await self->state_->tryAddBarcode(c);
+                if (self) co_await self->state_->barcodes().tryAdd(c);
             }(this, code));
         });
     if (assistant_->available()) {
@@ -160,7 +160,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
     refresh();
     runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
         if (!self) co_return;
-        auto load = self->state_->loadCategories();
+        auto load = self->state_->categories().load();
         co_await load;
         // The restore runs after the categories, so a suggested one can be found among them.
         if (!self || !self->assistant_->available()) co_return;
@@ -301,10 +301,10 @@ QWidget* ProduitEditorPage::generalSection() {
     chooser_->setItemDelegate(new QStyledItemDelegate(chooser_));
     connect(chooser_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (index < 0 || index >= chooserValues_.size()) return;
-        runInBackground(state_->chooseCategory(chooserValues_.at(index)));
+        runInBackground(state_->categories().choose(chooserValues_.at(index)));
     });
     auto* add = addButton(body, QStringLiteral("createCategoryButton"), T("create_category_tooltip"));
-    connect(add, &QToolButton::clicked, this, [this] { runInBackground(state_->showCreateCategorySheet()); });
+    connect(add, &QToolButton::clicked, this, [this] { runInBackground(state_->categories().showCreateSheet()); });
     auto* chooserRow = new QWidget(body);
     auto* r = row(8);
     chooserRow->setLayout(r);
@@ -354,7 +354,7 @@ QWidget* ProduitEditorPage::barcodeSection() {
         if (typed.isEmpty()) return;
         runInBackground([](QPointer<ProduitEditorPage> self, QString code) -> QCoro::Task<void> {
             if (!self) co_return;
-            const bool added = co_await self->state_->tryAddBarcode(code, S::BarcodeEntry::typed);
+            const bool added = co_await self->state_->barcodes().tryAdd(code, S::BarcodeEntry::typed);
             if (self && added && self->barcodeEntry_->text().trimmed() == code) {
                 self->barcodeEntry_->clear();
                 self->state_->setText(S::barcodeEntry, QString());
@@ -479,10 +479,10 @@ QWidget* ProduitEditorPage::sidePanel() {
     connect(static_cast<QPushButton*>(pill_), &QPushButton::clicked, this, [this] {
         runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
             if (!self) co_return;
-            auto chooser = EditorSheets::chooseSource(self->state_->cameraOffered(), self);
+            auto chooser = EditorSheets::chooseSource(self->state_->picture().cameraOffered(), self);
             const auto source = co_await chooser;
             if (!self || !source) co_return;
-            auto select = self->state_->selectImage(*source);
+            auto select = self->state_->picture().selectImage(*source);
             co_await select;
         }(this));
     });
@@ -598,7 +598,7 @@ void ProduitEditorPage::showFieldInError(const QString& field) {
 
 void ProduitEditorPage::refreshCategories() {
     QStringList values;
-    const auto entries = state_->categoryEntries();
+    const auto entries = state_->categories().entries();
     for (const auto& e : entries) values.append(e.value);
     if (values != chooserValues_) {
         chooserValues_ = values;
@@ -612,14 +612,14 @@ void ProduitEditorPage::refreshCategories() {
             }
         }
     }
-    const auto value = state_->chooserValue();
+    const auto value = state_->categories().chooserValue();
     chooser_->setCurrentIndex(value ? chooserValues_.indexOf(*value) : -1);
     if (!value) chooser_->setPlaceholderText(T("category"));
 }
 
 void ProduitEditorPage::refreshChips() {
-    if (chipsShown_ == state_->barcodes()) return;
-    chipsShown_ = state_->barcodes();
+    if (chipsShown_ == state_->barcodes().codes()) return;
+    chipsShown_ = state_->barcodes().codes();
     QLayout* flow = chips_->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
         delete item->widget();
@@ -646,7 +646,7 @@ void ProduitEditorPage::refreshChips() {
         Theme::setLook(close, "dangerDot");
         connect(close, &QToolButton::clicked, this, [this, i] {
             runInBackground([](QPointer<ProduitEditorPage> self, int at) -> QCoro::Task<void> {
-                if (self) co_await self->state_->confirmRemoveBarcode(at);
+                if (self) co_await self->state_->barcodes().confirmRemove(at);
             }(this, i));
         });
         r->addWidget(close, 0, Qt::AlignTop);
@@ -655,9 +655,9 @@ void ProduitEditorPage::refreshChips() {
 }
 
 void ProduitEditorPage::refreshPicture() {
-    veil_->setVisible(state_->imageUploading());
-    pill_->setVisible(!state_->imageUploading());
-    const QString source = state_->shownImage();
+    veil_->setVisible(state_->picture().imageUploading());
+    pill_->setVisible(!state_->picture().imageUploading());
+    const QString source = state_->picture().shownImage();
     if (source == pictureShown_) return;
     pictureShown_ = source;
     auto* grid = static_cast<QGridLayout*>(pictureHost_->layout());

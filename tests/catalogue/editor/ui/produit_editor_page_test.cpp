@@ -296,7 +296,7 @@ TEST_F(EditorPageTest, QuickCategorySheetSelectsWhatItFoundOrMade) {
     chooser->setCurrentIndex(1);
     emit chooser->activated(1);
     settle(1);
-    EXPECT_EQ(page->state().selectedCategorieId(), std::optional<QString>("c2"));
+    EXPECT_EQ(page->state().categories().selectedId(), std::optional<QString>("c2"));
 
     // The create entry keeps the previous choice on screen and opens the sheet; closing it
     // changes nothing.
@@ -321,7 +321,7 @@ TEST_F(EditorPageTest, QuickCategorySheetSelectsWhatItFoundOrMade) {
     settle();
     EXPECT_FALSE(ModalOverlay::top(page.get()));
     EXPECT_EQ(chooser->currentData().toString(), "c1");
-    EXPECT_EQ(page->state().selectedCategorieId(), std::optional<QString>("c1"));
+    EXPECT_EQ(page->state().categories().selectedId(), std::optional<QString>("c1"));
     EXPECT_EQ(await(w.db().collection("categories").get()).docs().size(), 2u);
 
     // A new name is made in capitals, added to the list and selected.
@@ -368,7 +368,7 @@ TEST_F(EditorPageTest, ATypedBarcodeGoesThroughTheScansChecks) {
         else
             QTest::keyClick(entry, Qt::Key_Return);
         settle();
-        EXPECT_EQ(page->state().barcodes().size(), c.held) << c.typed.toStdString();
+        EXPECT_EQ(page->state().barcodes().codes().size(), c.held) << c.typed.toStdString();
         EXPECT_EQ(entry->text(), c.kept ? c.typed : QString()) << c.typed.toStdString();
         const auto shown = toasts.visible();
         ASSERT_FALSE(shown.isEmpty()) << c.typed.toStdString();
@@ -382,7 +382,7 @@ TEST_F(EditorPageTest, ScannedBarcodesBecomeChipsRemovedAfterAsking) {
     page->findChild<QLineEdit*>("nom")->setFocus();
     scan(*page, "4006381333931");
     scan(*page, "036000291452");
-    EXPECT_EQ(page->state().barcodes(), QStringList({"4006381333931", "036000291452"}));
+    EXPECT_EQ(page->state().barcodes().codes(), QStringList({"4006381333931", "036000291452"}));
     EXPECT_EQ(shownCount(page.get(), "barcodeChip"), 2);
     EXPECT_TRUE(page->findChild<QLineEdit*>("nom")->text().isEmpty());  // the run left the field
 
@@ -391,7 +391,7 @@ TEST_F(EditorPageTest, ScannedBarcodesBecomeChipsRemovedAfterAsking) {
     settle();
     ASSERT_TRUE(topSheet(page.get()));
     scan(*page, "5449000000996");
-    EXPECT_EQ(page->state().barcodes().size(), 2);
+    EXPECT_EQ(page->state().barcodes().codes().size(), 2);
     topSheet(page.get())->close();
     settle();
 
@@ -407,9 +407,9 @@ TEST_F(EditorPageTest, ScannedBarcodesBecomeChipsRemovedAfterAsking) {
         button(dialog, answer)->click();
         settle();
         EXPECT_FALSE(ModalOverlay::top(page.get()));
-        EXPECT_EQ(page->state().barcodes().size(), left);
+        EXPECT_EQ(page->state().barcodes().codes().size(), left);
     }
-    EXPECT_EQ(page->state().barcodes(), QStringList({"036000291452"}));
+    EXPECT_EQ(page->state().barcodes().codes(), QStringList({"036000291452"}));
 }
 
 TEST_F(EditorPageTest, DuplicateSheetPreviewsTheMergeAndItsAnswerIsFollowed) {
@@ -421,7 +421,7 @@ TEST_F(EditorPageTest, DuplicateSheetPreviewsTheMergeAndItsAnswerIsFollowed) {
         type(page.get(), "nom", " savon ");
         type(page.get(), "stock", "5");
         type(page.get(), "prix_vente", "1 200");
-        runInBackground(s.chooseCategory("c1"));
+        runInBackground(s.categories().choose("c1"));
         settle(1);
     };
     fill();
@@ -460,7 +460,7 @@ TEST_F(EditorPageTest, DuplicateSheetPreviewsTheMergeAndItsAnswerIsFollowed) {
     // A patch of only a wholesale price says there is nothing else to merge.
     type(page.get(), "nom", "Savon");
     type(page.get(), "prix_gros", "900");
-    runInBackground(s.chooseCategory("c1"));
+    runInBackground(s.categories().choose("c1"));
     settle(1);
     runInBackground(s.save());
     settle();
@@ -483,7 +483,7 @@ TEST_F(EditorPageTest, TheClearedFormSaysWhichProductWasSavedAndOpensItsSaleUnit
     EXPECT_FALSE(page->findChild<QLabel*>("produitEnregistre")->isVisibleTo(page.get()));
     type(page.get(), "nom", "Ciment");
     type(page.get(), "prix_vente", "80 000");
-    runInBackground(s.chooseCategory("c1"));
+    runInBackground(s.categories().choose("c1"));
     settle(1);
     runInBackground(s.save());
     settle();
@@ -520,9 +520,9 @@ TEST_F(EditorPageTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 type(page.get(), "prix_achat", "9 500");
                 type(page.get(), "stock", "24");
                 page->findChild<QPlainTextEdit*>("description")->setPlainText("Jus de fleurs d'hibiscus, sans sucre ajouté.");
-                runInBackground(s.chooseCategory("c1"));
+                runInBackground(s.categories().choose("c1"));
                 settle(1);
-                auto scanned = s.tryAddBarcode("4006381333931");
+                auto scanned = s.barcodes().tryAdd("4006381333931");
                 settle();
                 EXPECT_TRUE(scanned.isReady());
                 if (c.merge) {
