@@ -424,6 +424,53 @@ void checkFeedRead(const Caller& caller, const QString& path, const std::optiona
     if (!data || !owns(caller, path, *data, read)) denied(QStringLiteral("Not a document of yours: %1").arg(path));
 }
 
+namespace {
+QString enterpriseOfShop(const QString& shopId, const Reader& read) {
+    if (shopId.isEmpty() || shopId.contains(QLatin1Char('/'))) return QString();
+    const auto shop = read(Collections::boutiques + QLatin1Char('/') + shopId);
+    return shop ? idAt(*shop, records::entrepriseIdPath) : QString();
+}
+
+QString enterpriseAt(const QString& path, const std::optional<docdb::Map>& data, const Reader& read, int depth) {
+    const auto p = docdb::paths::parseDocument(path);
+    const CollectionRule* rule = ruleOf(p.collection);
+    if (!rule) return QString();
+    const docdb::Map none;
+    const docdb::Map& d = data ? *data : none;
+    switch (rule->scope) {
+    case Scope::Entreprise: return idAt(d, rule->field);
+    case Scope::Boutique: return enterpriseOfShop(idAt(d, rule->field), read);
+    case Scope::EntrepriseDocument: return p.collection.contains(QLatin1Char('/')) ? QString() : p.id;
+    case Scope::BoutiqueDocument: return enterpriseOfShop(p.id, read);
+    case Scope::Owner: {
+        // A shop the document must name says it; else its user's enterprise.
+        for (const QString& field : rule->shopFields)
+            if (QString e = enterpriseOfShop(idAt(d, field), read); !e.isEmpty()) return e;
+        const QString uid = idAt(d, rule->field);
+        if (uid.isEmpty() || uid.contains(QLatin1Char('/'))) return QString();
+        const auto user = read(UtilisateurKeys::collection + QLatin1Char('/') + uid);
+        return user ? idAt(*user, records::entrepriseIdPath) : QString();
+    }
+    case Scope::BoutiqueOrEntreprise: {
+        const QString e = idAt(d, rule->entrepriseField);
+        return e.isEmpty() ? enterpriseOfShop(idAt(d, rule->field), read) : e;
+    }
+    case Scope::Parent: {
+        const QString parent = parentOf(p.collection);
+        if (parent.isEmpty() || depth > 4) return QString();
+        return enterpriseAt(parent, read(parent), read, depth + 1);
+    }
+    case Scope::SignedIn:
+    case Scope::ServerOnly: return QString();
+    }
+    return QString();
+}
+}  // namespace
+
+QString enterpriseOf(const QString& path, const std::optional<docdb::Map>& data, const Reader& read) {
+    return enterpriseAt(path, data, read, 0);
+}
+
 docdb::Map visibleFields(const QString& path, docdb::Map data) {
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule* rule = ruleOf(p.collection);

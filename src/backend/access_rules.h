@@ -82,6 +82,11 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const Reader& read,
                              const std::function<QStringList()>& shopsOf);
 
+// The enterprise a document belongs to as the rules scope it (its own field, its shop's, its
+// parent's, its owner's), "" for one of none (shared by every user, the server's own, or
+// naming no enterprise it can be read from). Its change-log entries go in that enterprise's log.
+QString enterpriseOf(const QString& path, const std::optional<docdb::Map>& data, const Reader& read);
+
 // The document's fields without those devices never read.
 docdb::Map visibleFields(const QString& path, docdb::Map data);
 
@@ -114,6 +119,10 @@ public:
     }
     virtual docdb::Map visibleFields(const QString& path, docdb::Map data) const {
         return access::visibleFields(path, std::move(data));
+    }
+    // The enterprise whose change log a written document's entry goes in ("" the shared one).
+    virtual QString enterpriseOf(const QString& path, const std::optional<docdb::Map>& data, const Reader& read) const {
+        return access::enterpriseOf(path, data, read);
     }
 };
 

@@ -136,12 +136,15 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         d->add("POST", QStringLiteral("auth/delete"), &handleAuthDelete);
         d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
     }
+    // Whoever writes a document, its entry goes in its enterprise's change log.
+    docdb::LocalClient* follower = dynamic_cast<docdb::LocalClient*>(c.deps.db.get());
+    if (follower) logByEnterprise(*follower, c.deps.access);
     if (c.deps.storeWorkers > 0 && c.deps.openWorkerStore) {
         // The workers' commits reach this process's own store (the device feed's) as written.
-        docdb::LocalClient* follower = dynamic_cast<docdb::LocalClient*>(c.deps.db.get());
         const auto& open = c.deps.openWorkerStore;
-        d->workers = std::make_unique<StoreWorkers>(c.deps.storeWorkers, [&open, follower] {
+        d->workers = std::make_unique<StoreWorkers>(c.deps.storeWorkers, [&open, follower, policy = c.deps.access] {
             StoreWorkers::Store store = open();
+            if (store) logByEnterprise(*store, policy);
             if (store && follower) store->relayCommitsTo(*follower);
             return store;
         });

@@ -113,7 +113,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
         const auto batchGuard = batchGuardOf(caller, r.policy, *r.clock);
         bool together = true;
         try {
-            keep(r.db->commitGuardedInOne(group, guard, batchGuard));
+            keep(r.db->commitGuardedInOne(group, guard, batchGuard, caller.entrepriseId));
             for (const auto& b : group) applied(b);
         } catch (const docdb::Error&) {
             together = false;
@@ -124,7 +124,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
             std::optional<docdb::Error> refusal;
             docdb::CommitNews done;
             try {
-                auto one = r.db->commitGuarded(b.writes, b.operationId, guard, {}, &done, batchGuard);
+                auto one = r.db->commitGuarded(b.writes, b.operationId, guard, {}, &done, batchGuard, caller.entrepriseId);
                 co_await one;
             } catch (const docdb::Error& e) {
                 if (results.empty()) throw;

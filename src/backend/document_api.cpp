@@ -141,7 +141,8 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
                                         [caller, policy, clock = r.clock](const std::vector<docdb::ChangedDocument>& changes,
                                                                           const docdb::LocalClient::Reader& read) {
                                             policy->checkBatch(caller, changes, read, *clock);
-                                        });
+                                        },
+                                        caller.entrepriseId);
         co_await task;
         // The written documents as the commit left them, so that the device's cache holds the
         // server's values (its increments resolved against every other till's); a replayed
@@ -180,7 +181,8 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         auto callerTask = readingCaller(r, docdb::paths::parseDocument(path).collection);
         r.caller = co_await callerTask;
         qint64 version = 0;
-        const qint64 asOf = r.db->lastSequence();  // an absent document is absent as of here
+        ChangeReads reads(*r.db);
+        const qint64 asOf = reads.endFor(r.caller);  // an absent document is absent as of here
         const std::optional<Map> data = r.db->readNow(path, &version);
         r.policy->checkRead(r.caller, path, data, r.read);
         out = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
@@ -196,7 +198,8 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         auto scopeTask = scoped(r, std::move(asked));
         docdb::QuerySpec q = co_await scopeTask;
         // The answer holds every commit up to here, and maybe later ones.
-        const qint64 asOf = r.db->lastSequence();
+        ChangeReads reads(*r.db);
+        const qint64 asOf = reads.endFor(r.caller);
         auto task = r.db->getQuery(std::move(q), docdb::Source::Server);
         const docdb::QuerySnapshot snap = co_await task;
         out.insert(QStringLiteral("docs"), Value(visibleDocs(r, snap.docs())));
@@ -376,6 +379,13 @@ access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db) {
     };
 }
 
+void logByEnterprise(docdb::LocalClient& store, std::shared_ptr<const access::Policy> policy) {
+    if (!policy) policy = std::make_shared<const access::Policy>();
+    store.setLogOf([policy](const QString& path, const std::optional<Map>& document, const docdb::LocalClient::Reader& read) {
+        return policy->enterpriseOf(path, document, read);
+    });
+}
+
 namespace {
 
 // One entry of a page as the caller may hear of it: the document as it stands (data, at
@@ -439,14 +449,34 @@ Map pageOf(docdb::Array entries, qint64 next, qint64 last) {
 
 }  // namespace
 
-const docdb::ChangeLogPage& ChangeReads::page(qint64 afterSequence, int limit) {
-    const auto key = std::make_pair(afterSequence, limit);
+const docdb::ChangeLogPage& ChangeReads::page(const QString& log, qint64 afterSequence, int limit) {
+    const auto key = std::make_tuple(log, afterSequence, limit);
     auto it = pages_.find(key);
     if (it != pages_.end()) return it->second;
     docdb::ChangeLogQuery q;
     q.afterSequence = afterSequence;
     q.limit = limit;
+    q.log = log;
     return pages_.emplace(key, db_.readChangesNow(q)).first->second;
+}
+
+std::optional<qint64> ChangeReads::baseOf(const QString& log) {
+    auto it = bases_.find(log);
+    if (it == bases_.end()) it = bases_.emplace(log, log.isEmpty() ? std::optional<qint64>() : db_.logBase(log)).first;
+    return it->second;
+}
+
+ChangeReads::Place ChangeReads::placeOf(const access::Caller& caller, qint64 afterSequence) {
+    const std::optional<qint64> base = baseOf(caller.entrepriseId);
+    if (!base) return Place{};
+    if (afterSequence < *base) return Place{QString(), *base};
+    return Place{caller.entrepriseId};
+}
+
+qint64 ChangeReads::endFor(const access::Caller& caller) {
+    const std::optional<qint64> base = baseOf(caller.entrepriseId);
+    if (!base) return db_.lastSequence();
+    return std::max(*base, db_.lastSequence(caller.entrepriseId));
 }
 
 std::optional<Map> ChangeReads::document(const QString& path, qint64* version) {
@@ -469,14 +499,19 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
 Map changesPage(ChangeReads& reads, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
                 int limit, bool withDeletions, const access::Reader& reader) {
     docdb::LocalClient& db = reads.db();
-    const docdb::ChangeLogPage& page = reads.page(afterSequence, limit);
+    const ChangeReads::Place place = reads.placeOf(caller, afterSequence);
+    const docdb::ChangeLogPage& page = reads.page(place.log, afterSequence, limit);
     const access::Reader read = reader ? reader : access::Reader([&db](const QString& path) { return db.readNow(path); });
     PageCaller asked(db, caller, read);
     docdb::Array entries;
     QSet<QString> seen;  // the live feed tells a document changed twice in a page once
     qint64 next = afterSequence;
+    // Read up to the enterprise log's base, the shared log has nothing more for this caller.
+    const bool toBase = place.sharedUpTo >= 0 &&
+                        (int(page.entries.size()) < limit || page.entries.back().sequence >= place.sharedUpTo);
     for (auto it = page.entries.rbegin(); it != page.entries.rend(); ++it) {
         const auto& e = *it;
+        if (place.sharedUpTo >= 0 && e.sequence > place.sharedUpTo) continue;
         next = std::max(next, e.sequence);
         if (withDeletions && seen.contains(e.path)) continue;
         seen.insert(e.path);
@@ -491,7 +526,8 @@ Map changesPage(ChangeReads& reads, const access::Policy& policy, const access::
         if (auto one = toldEntry(policy, asked.of(e.path), e, data, version, withDeletions, read))
             entries.push_back(Value(std::move(*one)));
     }
-    return pageOf(std::move(entries), next, page.lastSequence);
+    if (toBase) next = place.sharedUpTo;
+    return pageOf(std::move(entries), next, place.sharedUpTo >= 0 ? reads.endFor(caller) : page.lastSequence);
 }
 
 Map committedPage(docdb::LocalClient& db, const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy,

@@ -63,10 +63,18 @@ void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx
 // Reads the store's documents at once, for the access checks.
 access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db);
 
+// Every commit of the store puts each entry in the change log of its document's enterprise as
+// the policy reads it (null: the rule table's), whoever writes it.
+void logByEnterprise(docdb::LocalClient& store, std::shared_ptr<const access::Policy> policy = nullptr);
+
 // The change log after a sequence as the caller may see it: {"entries": [document, with its
 // "sequence"], "next": the last sequence read, "last": the log's newest}. With deletions, a
 // deleted document is told by its path alone ("deleted": true) and a document changed twice
 // in the page once. read (when given) serves the checks' reads of other documents.
+// The log is the caller's enterprise's once it has one: a position from before it began (the
+// shared log's, below the enterprise log's base) reads the shared log up to that base first,
+// and goes on in the enterprise's from there. Documents of no enterprise written since are
+// read by their readers, not told in that feed.
 docdb::Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller,
                        qint64 afterSequence, int limit, bool withDeletions, const access::Reader& read = {});
 
@@ -77,13 +85,24 @@ class ChangeReads {
 public:
     explicit ChangeReads(docdb::LocalClient& db) : db_(db) {}
     docdb::LocalClient& db() const { return db_; }
-    const docdb::ChangeLogPage& page(qint64 afterSequence, int limit);
+    const docdb::ChangeLogPage& page(const QString& log, qint64 afterSequence, int limit);
+    // Where the caller's feed reads at a position: the log, and the shared log's last
+    // sequence that position may read up to before it moves into it (-1: none).
+    struct Place {
+        QString log;
+        qint64 sharedUpTo = -1;
+    };
+    Place placeOf(const access::Caller& caller, qint64 afterSequence);
+    // The caller's feed's newest position: the end of the log it reads now.
+    qint64 endFor(const access::Caller& caller);
     // The document as it stands (nullopt: absent) and its version; throws as the store's read.
     std::optional<docdb::Map> document(const QString& path, qint64* version);
 
 private:
     docdb::LocalClient& db_;
-    std::map<std::pair<qint64, int>, docdb::ChangeLogPage> pages_;
+    std::optional<qint64> baseOf(const QString& log);
+    std::map<std::tuple<QString, qint64, int>, docdb::ChangeLogPage> pages_;
+    std::map<QString, std::optional<qint64>> bases_;
     QHash<QString, std::pair<std::optional<docdb::Map>, qint64>> documents_;
 };
 docdb::Map changesPage(ChangeReads& reads, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,

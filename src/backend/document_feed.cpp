@@ -192,7 +192,8 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
         dev->caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
         dev->helloDeadline.reset();
         slots_.setRank(dev->slot, kGreeted);
-        const qint64 last = db_->lastSequence();
+        ChangeReads reads(*db_);
+        const qint64 last = reads.endFor(*dev->caller);
         dev->after = from < 0 || from > last ? last : from;
         Map hi;
         hi.insert(QStringLiteral("hello"), true);
@@ -203,8 +204,6 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
 }
 
 void DocumentFeed::heard(const docdb::CommitNews& news) {
-    // Devices follow the shared log; an enterprise's own is not told here.
-    if (!news.log.isEmpty()) return;
     // Every device's checks read the same documents at the same moment: once each.
     const access::Reader read = access::readingOnce(readerOf(db_));
     // Devices standing at one sequence (most, once caught up) read the log's page once.
@@ -212,8 +211,14 @@ void DocumentFeed::heard(const docdb::CommitNews& news) {
     const bool told = news.changes && !news.changes->empty();
     const auto devices = devices_;
     for (const auto& d : devices) {
-        if (!d->caller || !d->socket || d->after >= news.through) continue;
-        if (!told || news.changes->front().entry.sequence != d->after + 1) {
+        if (!d->caller || !d->socket) continue;
+        // A device hears of the log it reads, and of its enterprise's while it still reads
+        // the shared log up to where its enterprise's began.
+        const ChangeReads::Place place = reads.placeOf(*d->caller, d->after);
+        const bool inLog = news.log == place.log;
+        if (!inLog && news.log != d->caller->entrepriseId) continue;
+        if (inLog && d->after >= news.through) continue;
+        if (!inLog || !told || news.changes->front().entry.sequence != d->after + 1 || place.sharedUpTo >= 0) {
             pump(d, read, reads);
             continue;
         }
@@ -244,7 +249,7 @@ void DocumentFeed::pump(const std::shared_ptr<Device>& d, const access::Reader& 
             if (e.code() == QLatin1String(docdb::Code::OutOfRange)) {
                 Map gone;
                 gone.insert(QStringLiteral("error"), QString::fromLatin1(docdb::Code::OutOfRange));
-                d->after = db_->lastSequence();
+                d->after = reads.endFor(*d->caller);
                 gone.insert(QStringLiteral("last"), d->after);
                 d->socket->sendBinaryMessage(encode(gone));
                 continue;

@@ -67,11 +67,17 @@ docdb::Map NotificationWriter::notificationFor(const QString& orderId, const doc
                       {NK::createdAt, docdb::FieldValue::serverTimestamp()}};
 }
 
-QCoro::Task<qint64> NotificationWriter::logEnd() {
+qint64 NotificationWriter::position(const QString& log) const {
+    const auto it = after_.find(log);
+    return it == after_.end() ? (started_ ? 0 : -1) : it->second;
+}
+
+QCoro::Task<qint64> NotificationWriter::logEnd(QString log) {
     // Past every entry, so that a pruned log does not refuse the read.
     docdb::ChangeLogQuery q;
     q.afterSequence = std::numeric_limits<qint64>::max() - 1;
     q.limit = 1;
+    q.log = log;
     auto read = db_->readChanges(q);
     const docdb::ChangeLogPage page = co_await read;
     co_return page.lastSequence;
@@ -81,47 +87,62 @@ QCoro::Task<void> NotificationWriter::drain() {
     if (draining_) co_return;
     draining_ = true;
     try {
-        if (after_ < 0) {
-            // The very first start: from the log's end.
-            auto end = logEnd();
-            after_ = co_await end;
+        auto listing = db_->changeLogs();
+        const QStringList logs = co_await listing;
+        if (!started_) {
+            // The very first start: from the logs' ends.
+            for (const QString& log : logs) {
+                auto end = logEnd(log);
+                after_[log] = co_await end;
+            }
+            started_ = true;
             sinceMs_ = clock_.nowMs();
             saveState();
         }
-        for (;;) {
-            docdb::ChangeLogQuery q;
-            q.afterSequence = after_;
-            q.collectionPath = C::collection;
-            docdb::ChangeLogPage page;
-            bool pruned = false;
-            try {
-                auto read = db_->readChanges(q);
-                page = co_await read;
-            } catch (const docdb::Error& e) {
-                if (!dorvik::hasCode(e, docdb::Code::OutOfRange)) throw;
-                // Entries were pruned before they were handled: those orders are lost to the
-                // notifications; go on from the end.
-                qWarning() << "backend: notifications skipped pruned changes:" << e.what();
-                pruned = true;
-            }
-            if (pruned) {
-                auto end = logEnd();
-                after_ = co_await end;
-                saveState();
-                continue;
-            }
-            for (const auto& entry : page.entries) {
-                auto one = handle(entry);
-                co_await one;
-                after_ = entry.sequence;
-            }
-            if (page.entries.empty()) break;
-            saveState();
+        for (const QString& log : logs) {
+            auto one = drainLog(log);
+            co_await one;
         }
     } catch (const std::exception& e) {
         qWarning() << "backend: the notification writer stopped on" << e.what() << "; it tries again";
     }
     draining_ = false;
+}
+
+QCoro::Task<void> NotificationWriter::drainLog(QString log) {
+    // A log begun since the last drain is all news.
+    qint64& after = after_.try_emplace(log, 0).first->second;
+    for (;;) {
+        docdb::ChangeLogQuery q;
+        q.afterSequence = after;
+        q.collectionPath = C::collection;
+        q.log = log;
+        docdb::ChangeLogPage page;
+        bool pruned = false;
+        try {
+            auto read = db_->readChanges(q);
+            page = co_await read;
+        } catch (const docdb::Error& e) {
+            if (!dorvik::hasCode(e, docdb::Code::OutOfRange)) throw;
+            // Entries were pruned before they were handled: those orders are lost to the
+            // notifications; go on from the end.
+            qWarning() << "backend: notifications skipped pruned changes:" << e.what();
+            pruned = true;
+        }
+        if (pruned) {
+            auto end = logEnd(log);
+            after = co_await end;
+            saveState();
+            continue;
+        }
+        for (const auto& entry : page.entries) {
+            auto one = handle(entry);
+            co_await one;
+            after = entry.sequence;
+        }
+        if (page.entries.empty()) break;
+        saveState();
+    }
 }
 
 QCoro::Task<void> NotificationWriter::handle(const docdb::ChangeLogEntry& entry) {
@@ -155,17 +176,29 @@ void NotificationWriter::loadState() {
         const docdb::Value v = docdb::json::read(f.readAll());
         if (!v.isMap()) return;
         const docdb::Map& m = v.toMap();
-        if (const docdb::Value* a = m.find(QStringLiteral("after")); a && a->isInt()) after_ = a->toInt();
+        // "after" is the shared log's, as it was before there were several.
+        if (const docdb::Value* a = m.find(QStringLiteral("after")); a && a->isInt()) {
+            after_[QString()] = a->toInt();
+            started_ = true;
+        }
+        if (const docdb::Value* logs = m.find(QStringLiteral("logs")); logs && logs->isMap())
+            for (const auto& [log, at] : logs->toMap())
+                if (at.isInt()) after_[log] = at.toInt();
         if (const docdb::Value* s = m.find(QStringLiteral("since_ms")); s && s->isInt()) sinceMs_ = s->toInt();
     } catch (const std::exception& e) {
-        qWarning() << "backend: the notification writer's state is unreadable, it starts from the log's end:" << e.what();
-        after_ = -1;
+        qWarning() << "backend: the notification writer's state is unreadable, it starts from the logs' ends:" << e.what();
+        after_.clear();
+        started_ = false;
     }
 }
 
 void NotificationWriter::saveState() const {
     if (stateFile_.isEmpty()) return;
-    const docdb::Map m{{QStringLiteral("after"), after_}, {QStringLiteral("since_ms"), sinceMs_}};
+    docdb::Map logs;
+    for (const auto& [log, at] : after_)
+        if (!log.isEmpty()) logs.insert(log, at);
+    const docdb::Map m{{QStringLiteral("after"), position()}, {QStringLiteral("logs"), docdb::Value(std::move(logs))},
+                       {QStringLiteral("since_ms"), sinceMs_}};
     if (!docdb::owner_only::replaceFile(stateFile_, docdb::json::write(docdb::Value(m))))
         qWarning() << "backend: the notification writer could not save its position";
 }

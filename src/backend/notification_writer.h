@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 namespace platform {
@@ -15,9 +16,10 @@ class Clock;
 namespace backend {
 
 // Writes "boutique_notifications"/<order id> once for every order added to "commandes", from
-// the database's change log. It remembers the last entry it handled (in its state file), so an
-// order added while it was stopped is notified at the next start; on its very first start it
-// begins at the log's end, so past orders raise nothing.
+// the database's change logs (each enterprise's and the shared one). It remembers the last
+// entry it handled of each (in its state file), so an order added while it was stopped is
+// notified at the next start; on its very first start it begins at the logs' ends, so past
+// orders raise nothing, and a log begun later is read from its start.
 class NotificationWriter : public QObject {
     Q_OBJECT
 public:
@@ -33,13 +35,16 @@ public:
     // Handles every change after the remembered one; concurrent calls share nothing.
     QCoro::Task<void> drain();
 
-    qint64 position() const { return after_; }
+    // The last entry handled of a log ("" the shared one), -1 before the first start.
+    qint64 position(const QString& log = QString()) const;
 
     // The notification document of an order, as the devices read it.
     static docdb::Map notificationFor(const QString& orderId, const docdb::Map& order);
 
 private:
-    QCoro::Task<qint64> logEnd();
+    QCoro::Task<qint64> logEnd(QString log);
+    // Handles the log's entries after the remembered one.
+    QCoro::Task<void> drainLog(QString log);
     QCoro::Task<void> handle(const docdb::ChangeLogEntry& entry);
     void loadState();
     void saveState() const;
@@ -47,7 +52,8 @@ private:
     std::shared_ptr<docdb::Client> db_;
     QString stateFile_;
     platform::Clock& clock_;
-    qint64 after_ = -1;    // -1 until the state is known
+    bool started_ = false;  // the state is known
+    std::map<QString, qint64> after_;  // by log
     qint64 sinceMs_ = 0;   // orders dated before the first start are past orders
     bool draining_ = false;
     QTimer poll_;

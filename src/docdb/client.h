@@ -63,6 +63,9 @@ public:
     // Throws "out-of-range" when entries after that number were pruned (read the collections
     // again), "unimplemented" from a client without a change log.
     virtual QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query);
+    // The change logs readChanges reads by name (ChangeLogQuery::log): the shared one ("")
+    // where the store keeps one.
+    virtual QCoro::Task<QStringList> changeLogs();
 
     virtual QCoro::Task<void> enableNetwork() = 0;
     virtual QCoro::Task<void> disableNetwork() = 0;

@@ -82,6 +82,8 @@ QCoro::Task<ChangeLogPage> Client::readChanges(ChangeLogQuery) {
     co_return ChangeLogPage{};
 }
 
+QCoro::Task<QStringList> Client::changeLogs() { co_return QStringList{QString()}; }
+
 // ---- ListenerRegistration ---------------------------------------------------------------------
 
 void ListenerRegistration::remove() {

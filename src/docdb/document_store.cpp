@@ -205,9 +205,9 @@ void DocumentStore::rest(std::function<void()> onWake) {
     onWake_ = std::move(onWake);
 }
 
-void DocumentStore::begin(const QString& log) {
+void DocumentStore::begin(const QStringList& logs) {
     prefetched_.clear();
-    engine_->begin(log);
+    engine_->begin(logs);
 }
 void DocumentStore::commit() {
     prefetched_.clear();
@@ -267,13 +267,20 @@ qint64 DocumentStore::collectionKey(const QString& path, bool create) {
         }
     }
     if (!create) return -1;
-    auto s = prepare(QStringLiteral("INSERT INTO collections(path, grp) VALUES(?1, ?2) RETURNING key"));
+    // Writers of two change logs may make the same collection at once: the second waits for
+    // the first's row and takes its key.
+    auto s = prepare(QStringLiteral("INSERT INTO collections(path, grp) VALUES(?1, ?2) ON CONFLICT(path) DO NOTHING RETURNING key"));
     s.bind(1, path).bind(2, paths::collectionId(path));
-    if (!s.step()) throw Error(Code::Internal, QStringLiteral("No key made for the collection %1").arg(path));
-    const qint64 key = s.integer(0);
-    s.run();
-    // Only cached once committed: a rolled-back batch must not leave a dangling key behind.
-    return key;
+    if (s.step()) {
+        const qint64 key = s.integer(0);
+        s.run();
+        // Only cached once committed: a rolled-back batch must not leave a dangling key behind.
+        return key;
+    }
+    auto made = prepare(QStringLiteral("SELECT key FROM collections WHERE path=?1"));
+    made.bind(1, path);
+    if (!made.step()) throw Error(Code::Internal, QStringLiteral("No key made for the collection %1").arg(path));
+    return made.integer(0);
 }
 
 std::vector<Collection> DocumentStore::collectionsInGroup(const QString& collectionId) {
@@ -577,9 +584,9 @@ void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {
     s.bind(1, opId).bind(2, atMicros).run();
 }
 
-qint64 DocumentStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
-                                   const Map* gone, qint64 laterThan) {
-    return engine_->appendChange(opId, path, QString::fromLatin1(kind), atMicros,
+qint64 DocumentStore::appendChange(const QString& log, const QString& opId, const QString& path, const char* kind,
+                                   qint64 atMicros, const Map* gone, qint64 laterThan) {
+    return engine_->appendChange(log, opId, path, QString::fromLatin1(kind), atMicros,
                                  gone ? codec::encodeDocument(*gone) : QByteArray(), laterThan);
 }
 
@@ -601,6 +608,14 @@ qint64 DocumentStore::lastSequence(const QString& log) {
                                       : QStringLiteral("SELECT max(seq) FROM changes WHERE ") + filter);
     if (!filter.isEmpty()) s.bind(1, log);
     return s.step() && !s.isNull(0) ? s.integer(0) : 0;
+}
+
+std::optional<qint64> DocumentStore::logBase(const QString& log) {
+    if (!engine_->separateLogs()) return log.isEmpty() ? std::optional<qint64>(0) : std::nullopt;
+    auto s = prepare(QStringLiteral("SELECT base FROM log_heads WHERE ent=?1"));
+    s.bind(1, log);
+    if (s.step()) return s.integer(0);
+    return log.isEmpty() ? std::optional<qint64>(0) : std::nullopt;
 }
 
 }  // namespace docdb::store

@@ -108,8 +108,8 @@ public:
     DocumentStore(const DocumentStore&) = delete;
     DocumentStore& operator=(const DocumentStore&) = delete;
 
-    // A write transaction whose change-log entries go in log ("" the shared one).
-    void begin(const QString& log = QString());
+    // A write transaction whose change-log entries go in logs ("" the shared one; none: that).
+    void begin(const QStringList& logs = {});
     void commit();
     void rollback();
     // The reads of one query in one read transaction, where the engine gains from it.
@@ -182,12 +182,15 @@ public:
     // Which of these operations were applied, in as few reads as their number allows.
     QSet<QString> operationsApplied(const QStringList& opIds);
     void recordOperation(const QString& opId, qint64 atMicros);
-    // Appends to the transaction's change log and returns the new sequence number, which is
-    // also the changed document's version, so more than laterThan (its version until now).
-    // gone: for a deletion, the document as it last stood.
-    qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
+    // Appends to one of the transaction's change logs and returns the new sequence number,
+    // which is also the changed document's version, so more than laterThan (its version until
+    // now). gone: for a deletion, the document as it last stood.
+    qint64 appendChange(const QString& log, const QString& opId, const QString& path, const char* kind, qint64 atMicros,
                         const Map* gone = nullptr, qint64 laterThan = 0);
     qint64 lastSequence(const QString& log = QString());
+    // The number a log's sequences start after (0 for the shared one), nullopt for a log that
+    // has no entry yet where the engine keeps several.
+    std::optional<qint64> logBase(const QString& log);
     // The SQL that holds a statement on changes to one log (parameter n its name), "" where the
     // engine keeps one log; and the logs there are.
     QString logFilter(int n) const;

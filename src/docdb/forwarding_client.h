@@ -39,6 +39,7 @@ public:
     void removeListener(ListenerId id) override { inner_->removeListener(id); }
     bool answersAggregatesLocally() const override { return inner_->answersAggregatesLocally(); }
     QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override { return inner_->readChanges(std::move(query)); }
+    QCoro::Task<QStringList> changeLogs() override { return inner_->changeLogs(); }
     QCoro::Task<void> enableNetwork() override { return inner_->enableNetwork(); }
     QCoro::Task<void> disableNetwork() override { return inner_->disableNetwork(); }
 

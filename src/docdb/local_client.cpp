@@ -341,8 +341,12 @@ struct LocalClient::Applying {
     std::vector<ChangedDocument> changed;
     QHash<QString, size_t> changedAt;  // path -> index in changed
     QHash<QString, qint64> versions;   // path -> the sequence of its last write here
-    std::vector<qint64> appended;
-    QString log;  // the change log the commit's entries go in
+    std::vector<std::pair<QString, qint64>> appended;  // (log, sequence)
+    QStringList logs;  // the change logs the commit holds
+    // The logs its entries go in; missing: one of them is not held, and nothing was written.
+    QSet<QString> needed;
+    bool missing = false;
+    std::vector<QString> loggedIn;  // the log of each of logged
     // Documents the guard read that the commit does not write: the same answer within one
     // transaction, so a check that asks each write for the shop reads it once.
     QHash<QString, std::optional<Map>> guardReads;
@@ -400,24 +404,35 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
                 batch[*seen].after = next;
             }
         }
-        // A deletion keeps the document's last state in the log: whom it concerned.
-        const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), a.nowMicros,
-                                             !next && current ? &*current : nullptr, storedVersion);
-        if (wakeups_) a.appended.push_back(seq);
-        if (a.recording) {
-            ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), a.now, std::nullopt};
-            if (!next && current) e.gone = *current;
-            a.logged.push_back(std::move(e));
-        }
-        if (next) {
-            try {
-                db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
-            } catch (const Error& e) {
-                if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
-                throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+        const QString log = logOf_ && db_->engine().separateLogs() ? logOf_(w.path, next ? next : current, reader)
+                                                                   : a.logs.front();
+        a.needed.insert(log);
+        // A log the commit does not hold: it begins again holding every log it needs, and until
+        // then only finds them.
+        if (!a.logs.contains(log)) a.missing = true;
+        qint64 seq = 0;
+        if (!a.missing) {
+            // A deletion keeps the document's last state in the log: whom it concerned.
+            seq = db_->appendChange(log, operationId, w.path, kindName(w.kind), a.nowMicros,
+                                    !next && current ? &*current : nullptr, storedVersion);
+            if (wakeups_) a.appended.emplace_back(log, seq);
+            if (a.recording) {
+                ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), a.now, std::nullopt};
+                if (!next && current) e.gone = *current;
+                a.logged.push_back(std::move(e));
+                a.loggedIn.push_back(log);
+            }
+            if (next) {
+                try {
+                    db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
+                } catch (const Error& e) {
+                    if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
+                    throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+                }
+            } else if (current) {
+                db_->remove(coll, p.id, *current);
             }
         }
-        else if (current) db_->remove(coll, p.id, *current);
         a.versions.insert(w.path, next ? seq : 0);
         if (at == a.changedAt.constEnd()) {
             a.changedAt.insert(w.path, a.changed.size());
@@ -430,25 +445,41 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
 }
 
 CommitNews LocalClient::afterCommit(Applying& a, int commits) {
-    // The feed of other processes' commits follows the shared log.
-    if (a.log.isEmpty())
-        for (qint64 seq : a.appended)
-            if (seq > feedSequence_) ownSequences_.insert(seq);
-    CommitNews news;
-    news.log = a.log;
+    // The feed of other processes' commits needs no read of these.
+    for (const auto& [log, seq] : a.appended)
+        if (seq > feedAt(log)) ownSequences_[log].insert(seq);
+    // One piece of news a log, each in its sequence order; the caller's holds them all.
+    CommitNews all;
+    all.log = a.logs.front();
+    std::map<QString, std::shared_ptr<std::vector<CommittedChange>>> byLog;
     if (a.recording && !a.logged.empty()) {
         auto list = std::make_shared<std::vector<CommittedChange>>();
         list->reserve(a.logged.size());
-        for (auto& e : a.logged) {
-            std::optional<Map> document = a.changed[a.changedAt.value(e.path)].after;
-            list->push_back(CommittedChange{std::move(e), std::move(document)});
+        for (size_t i = 0; i < a.logged.size(); ++i) {
+            std::optional<Map> document = a.changed[a.changedAt.value(a.logged[i].path)].after;
+            CommittedChange c{std::move(a.logged[i]), std::move(document)};
+            auto& mine = byLog[a.loggedIn[i]];
+            if (!mine) mine = std::make_shared<std::vector<CommittedChange>>();
+            mine->push_back(c);
+            list->push_back(std::move(c));
         }
-        news.through = list->back().entry.sequence;
-        news.changes = std::move(list);
+        all.log = byLog.begin()->first;
+        all.through = list->back().entry.sequence;
+        all.changes = std::move(list);
     }
     listeners_->documentsChanged(a.changed);
-    tellObservers(news);
-    if (relayOut_ && news.changes && a.log.isEmpty()) relayOut_->post(news);
+    if (byLog.size() <= 1) {
+        tellObservers(all);
+        if (relayOut_ && all.changes) relayOut_->post(all);
+    }
+    for (auto it = byLog.begin(); byLog.size() > 1 && it != byLog.end(); ++it) {
+        CommitNews news;
+        news.log = it->first;
+        news.through = it->second->back().entry.sequence;
+        news.changes = it->second;
+        tellObservers(news);
+        if (relayOut_) relayOut_->post(news);
+    }
     commitsSincePrune_ += commits;
     if (commitsSincePrune_ >= kPruneEvery) {
         try {
@@ -458,8 +489,18 @@ CommitNews LocalClient::afterCommit(Applying& a, int commits) {
             qWarning("docdb: pruning the change log failed: %s", qPrintable(e.message()));
         }
     }
-    return news;
+    return all;
 }
+
+namespace {
+// Beginnings of one commit before it gives up on holding the logs of its documents, which
+// move from one enterprise to another only between two commits of theirs.
+constexpr int kLogAttempts = 4;
+
+[[noreturn]] void logsKeptMoving() {
+    throw Error(Code::Aborted, QStringLiteral("The commit's documents kept changing enterprise; try again"));
+}
+}  // namespace
 
 void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) const {
     if (capped && writes.size() > size_t(kMaxWrites))
@@ -479,42 +520,53 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     markOpenAgain();
     if (operationId.isEmpty()) operationId = newOperationId();
 
+    int attempts = 0;
     Applying a;
-    a.now = Timestamp::fromDateTime(clock_->now());
-    a.nowMicros = a.now.toMicros();
-    a.recording = written || relayOut_ || !commitObservers_.empty();
-    a.log = log;
-    db_->begin(log);
-    if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
-    try {
-        db_->dropUndeclaredIndexes();
-        if (db_->operationApplied(operationId)) {
-            // Already applied by an earlier delivery of the same commit: acknowledge only.
-            db_->rollback();
-            return true;
-        }
-        // One read for the checked and the written documents alike.
-        std::vector<QString> touched;
-        touched.reserve(writes.size() + (expected ? expected->size() : 0));
-        for (const auto& w : writes) touched.push_back(w.path);
-        if (expected)
-            for (const auto& [path, version] : *expected) touched.push_back(path);
-        db_->prefetch(touched);
-        if (expected) {
-            for (const auto& [path, version] : *expected) {
-                const auto p = paths::parseDocument(path);
-                if (db_->version(db_->collectionKey(p.collection, false), p.id) != version) {
-                    db_->rollback();
-                    return false;
+    for (QStringList logs{db_->engine().separateLogs() ? log : QString()};;) {
+        a = Applying();
+        a.now = Timestamp::fromDateTime(clock_->now());
+        a.nowMicros = a.now.toMicros();
+        a.recording = written || relayOut_ || !commitObservers_.empty();
+        a.logs = logs;
+        db_->begin(logs);
+        if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
+        try {
+            db_->dropUndeclaredIndexes();
+            if (db_->operationApplied(operationId)) {
+                // Already applied by an earlier delivery of the same commit: acknowledge only.
+                db_->rollback();
+                return true;
+            }
+            // One read for the checked and the written documents alike.
+            std::vector<QString> touched;
+            touched.reserve(writes.size() + (expected ? expected->size() : 0));
+            for (const auto& w : writes) touched.push_back(w.path);
+            if (expected)
+                for (const auto& [path, version] : *expected) touched.push_back(path);
+            db_->prefetch(touched);
+            if (expected) {
+                for (const auto& [path, version] : *expected) {
+                    const auto p = paths::parseDocument(path);
+                    if (db_->version(db_->collectionKey(p.collection, false), p.id) != version) {
+                        db_->rollback();
+                        return false;
+                    }
                 }
             }
+            applyWrites(writes, operationId, guard, a, batchGuard);
+            if (a.missing) {
+                db_->rollback();
+                if (++attempts >= kLogAttempts) logsKeptMoving();
+                logs = QStringList(a.needed.begin(), a.needed.end());
+                continue;
+            }
+            db_->recordOperation(operationId, a.nowMicros);
+            db_->commit();
+            break;
+        } catch (...) {
+            db_->rollback();
+            throw;
         }
-        applyWrites(writes, operationId, guard, a, batchGuard);
-        db_->recordOperation(operationId, a.nowMicros);
-        db_->commit();
-    } catch (...) {
-        db_->rollback();
-        throw;
     }
     const CommitNews news = afterCommit(a, 1);
     if (written) *written = news;
@@ -531,39 +583,51 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
     }
     markOpenAgain();
     Applying a;
-    a.now = Timestamp::fromDateTime(clock_->now());
-    a.nowMicros = a.now.toMicros();
-    a.recording = relayOut_ || !commitObservers_.empty();
-    a.log = log;
     int applied = 0;
-    db_->begin(log);
-    if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
-    try {
-        db_->dropUndeclaredIndexes();
-        QStringList ids;
-        std::vector<QString> touched;
-        for (const auto& b : batches) {
-            ids << b.operationId;
-            for (const auto& w : b.writes) touched.push_back(w.path);
-        }
-        QSet<QString> done = db_->operationsApplied(ids);
-        db_->prefetch(touched);
-        for (const auto& b : batches) {
-            // Applied by an earlier delivery (or twice in this one): acknowledged only.
-            if (done.contains(b.operationId)) continue;
-            done.insert(b.operationId);
-            applyWrites(b.writes, b.operationId, &guard, a, batchGuard ? &batchGuard : nullptr);
-            db_->recordOperation(b.operationId, a.nowMicros);
-            ++applied;
-        }
-        if (!applied) {
+    int attempts = 0;
+    for (QStringList logs{db_->engine().separateLogs() ? log : QString()};;) {
+        a = Applying();
+        a.now = Timestamp::fromDateTime(clock_->now());
+        a.nowMicros = a.now.toMicros();
+        a.recording = relayOut_ || !commitObservers_.empty();
+        a.logs = logs;
+        applied = 0;
+        db_->begin(logs);
+        if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
+        try {
+            db_->dropUndeclaredIndexes();
+            QStringList ids;
+            std::vector<QString> touched;
+            for (const auto& b : batches) {
+                ids << b.operationId;
+                for (const auto& w : b.writes) touched.push_back(w.path);
+            }
+            QSet<QString> done = db_->operationsApplied(ids);
+            db_->prefetch(touched);
+            for (const auto& b : batches) {
+                // Applied by an earlier delivery (or twice in this one): acknowledged only.
+                if (done.contains(b.operationId)) continue;
+                done.insert(b.operationId);
+                applyWrites(b.writes, b.operationId, &guard, a, batchGuard ? &batchGuard : nullptr);
+                if (!a.missing) db_->recordOperation(b.operationId, a.nowMicros);
+                ++applied;
+            }
+            if (!applied) {
+                db_->rollback();
+                return {};
+            }
+            if (a.missing) {
+                db_->rollback();
+                if (++attempts >= kLogAttempts) logsKeptMoving();
+                logs = QStringList(a.needed.begin(), a.needed.end());
+                continue;
+            }
+            db_->commit();
+            break;
+        } catch (...) {
             db_->rollback();
-            return {};
+            throw;
         }
-        db_->commit();
-    } catch (...) {
-        db_->rollback();
-        throw;
     }
     std::vector<Written> out;
     out.reserve(a.changed.size());
@@ -665,6 +729,12 @@ QCoro::Task<void> LocalClient::disableNetwork() {
 }
 
 qint64 LocalClient::lastSequence(const QString& log) { return db_->lastSequence(log); }
+
+std::optional<qint64> LocalClient::logBase(const QString& log) { return db_->logBase(log); }
+
+QStringList LocalClient::changeLogsNow() { return db_->logs(); }
+
+QCoro::Task<QStringList> LocalClient::changeLogs() { co_return changeLogsNow(); }
 
 QString LocalClient::storeName() const { return db_->engine().name(); }
 

@@ -139,6 +139,11 @@ public:
     QString storeName() const;
     // The change log's last sequence number: a change feed catches up from here.
     qint64 lastSequence(const QString& log = QString());
+    // The number a log's sequences start after (0 for the shared one), nullopt for an
+    // enterprise's log that has had no entry yet; and the logs there are.
+    std::optional<qint64> logBase(const QString& log);
+    QCoro::Task<QStringList> changeLogs() override;
+    QStringList changeLogsNow();
     int listenerCount() const;
     // Query listeners brought up to date by running their query again (not from the changed
     // documents alone), for tests.
@@ -193,6 +198,13 @@ public:
     // log: the change log their entries go in ("" the shared one; see commitGuarded).
     std::vector<Written> commitGuardedInOne(const std::vector<GuardedBatch>& batches, const WriteGuard& guard,
                                             const BatchGuard& batchGuard = {}, const QString& log = QString());
+    // Which change log a written document's entry goes in ("" the shared one), from the
+    // document as the write leaves it (as it stood, for a deletion); read gives other documents
+    // as the commit sees them. With it set, on a store that keeps several logs, every commit's
+    // entries go each in its own document's log, whatever log the commit names (which then
+    // only says which log to expect: a commit that finds others is begun again, holding them).
+    using LogOf = std::function<QString(const QString& path, const std::optional<Map>& document, const Reader& read)>;
+    void setLogOf(LogOf logOf) { logOf_ = std::move(logOf); }
     // A stored document read at once, for checks that cannot wait (nullopt when absent).
     std::optional<Map> readNow(const QString& path) { return read(path); }
     // The same with the document's version (0 when absent), which a guarded commit can expect.
@@ -201,9 +213,10 @@ public:
     // the guard passed when it was applied. With expected versions (path -> version, 0 for
     // absent), a document changed since fails the commit with "aborted" and nothing is written.
     // written (when given) gets what the commit wrote; nothing for a replayed operation id.
-    // log: the change log its entries go in. On the shared server each enterprise may have
-    // its own, so that its commits queue only behind its own; "" is the shared log, which the
-    // change feed of other processes follows. A file keeps one log whatever the name.
+    // log: the change log its entries go in. On the shared server each enterprise has its
+    // own, so that its commits queue only behind its own; "" is the shared log. With a LogOf
+    // set, each entry goes in its document's log and this names the one expected. A file keeps
+    // one log whatever the name.
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
                                     std::map<QString, qint64> expected = {}, CommitNews* written = nullptr,
                                     BatchGuard batchGuard = {}, QString log = QString());
@@ -235,6 +248,7 @@ private:
                    const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr,
                    const BatchGuard* batchGuard = nullptr, const QString& log = QString());
     struct Applying;
+    LogOf logOf_;
     void checkWritable(const std::vector<Write>& writes, bool capped) const;
     // One batch's writes inside the open transaction.
     void applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard, Applying& a,
@@ -268,18 +282,24 @@ private:
     // Makes the wake-up connection again and reads what it missed; on failure tries again
     // later, with a doubling wait up to a cap, for as long as it takes.
     void reconnectFeed();
-    void catchUp();
+    void catchUp(const QString& log);
+    void catchUpEveryLog();
+    void stopRelayWaitIfDone();
+    // This process's position in a log's feed; a log first heard of is read from its base.
+    qint64& feedAt(const QString& log);
     // Commits of this process need no read of the log: this store's own are told already, a
     // worker's come relayed; the log is read for the others', or when a relay fails to come.
     void heardWakeups();
-    qint64 awaited_ = 0;  // the newest sequence a relay is to bring
+    std::map<QString, qint64> awaited_;  // by log: the newest sequence a relay is to bring
     std::unique_ptr<QTimer> relayWait_;
     std::unique_ptr<store::PgWakeups> wakeups_;
     std::unique_ptr<QSocketNotifier> wakeupNotifier_;
     std::unique_ptr<QTimer> feedRetry_;
     int feedRetryMs_ = 0;
-    qint64 feedSequence_ = 0;
-    std::set<qint64> ownSequences_;  // this process's commits, already told to its listeners
+    std::map<QString, qint64> feedSequences_;  // by log
+    // By log: this process's commits, already told to its listeners.
+    std::map<QString, std::set<qint64>> ownSequences_;
+    void skipOwn(const QString& log);
 
     std::unique_ptr<store::DocumentStore> db_;
     QString openMarker_;  // empty for a store with no file

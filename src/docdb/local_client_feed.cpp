@@ -38,24 +38,45 @@ void LocalClient::startFeed(const store::PgSettings& settings) {
     relayWait_ = std::make_unique<QTimer>();
     relayWait_->setSingleShot(true);
     QObject::connect(relayWait_.get(), &QTimer::timeout, relayWait_.get(), [this] {
-        if (awaited_ > feedSequence_) catchUp();
+        const auto awaited = awaited_;
+        for (const auto& [log, seq] : awaited)
+            if (seq > feedAt(log)) catchUp(log);
     });
-    feedSequence_ = lastSequence();
+    for (const QString& log : db_->logs()) feedSequences_[log] = lastSequence(log);
     watchWakeups();
 }
 
+qint64& LocalClient::feedAt(const QString& log) {
+    auto it = feedSequences_.find(log);
+    // Begun since this feed started: all of it is news.
+    if (it == feedSequences_.end()) it = feedSequences_.emplace(log, logBase(log).value_or(0)).first;
+    return it->second;
+}
+
+void LocalClient::skipOwn(const QString& log) {
+    auto own = ownSequences_.find(log);
+    if (own == ownSequences_.end()) return;
+    qint64& at = feedAt(log);
+    while (own->second.erase(at + 1)) ++at;
+}
+
 void LocalClient::heardWakeups() {
-    bool read = false;
+    QSet<QString> read;
     const int own = db_->engine().sessionId();
+    bool waiting = false;
     for (const auto& w : wakeups_->takeWakeups()) {
-        // Enterprises' own logs are followed by whoever reads them, not by this feed.
-        if (!w.log.isEmpty() || w.sequence <= feedSequence_) continue;
-        if (w.sender && (w.sender == own || (relayIn_ && relayIn_->relays(w.sender)))) awaited_ = std::max(awaited_, w.sequence);
-        else read = true;
+        if (w.sequence <= feedAt(w.log)) continue;
+        if (w.sender && (w.sender == own || (relayIn_ && relayIn_->relays(w.sender)))) {
+            qint64& awaited = awaited_[w.log];
+            awaited = std::max(awaited, w.sequence);
+        } else {
+            read.insert(w.log);
+        }
     }
-    while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
-    if (read) return catchUp();
-    if (awaited_ > feedSequence_ && !relayWait_->isActive()) relayWait_->start(kRelayWaitMs);
+    for (const auto& [log, seqs] : ownSequences_) skipOwn(log);
+    for (const QString& log : read) catchUp(log);
+    for (const auto& [log, seq] : awaited_) waiting = waiting || seq > feedAt(log);
+    if (waiting && !relayWait_->isActive()) relayWait_->start(kRelayWaitMs);
 }
 
 void LocalClient::watchWakeups() {
@@ -80,7 +101,7 @@ void LocalClient::reconnectFeed() {
     try {
         wakeups_->reconnect();
         watchWakeups();
-        catchUp();  // what was committed while it was away
+        catchUpEveryLog();  // what was committed while it was away
         feedRetryMs_ = 0;
     } catch (const Error& e) {
         feedRetryMs_ = std::clamp(2 * feedRetryMs_, kFirstFeedRetryMs, kLongestFeedRetryMs);
@@ -104,15 +125,16 @@ void LocalClient::takeRelayed(const CommitNews& news) {
     if (!news.changes || news.changes->empty()) return;
     if (wakeups_) {
         // This process's own commits are known without the log.
-        while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
-        if (news.through <= feedSequence_) return;  // the log brought it already
+        skipOwn(news.log);
+        qint64& at = feedAt(news.log);
+        if (news.through <= at) return;  // the log brought it already
         // Told from memory only next to what was told before, so that nobody hears a later
         // commit before an earlier one; past a gap (another process's commit, or another
         // worker's still on its way), the log is read now.
-        if (news.changes->front().entry.sequence != feedSequence_ + 1) return catchUp();
-        feedSequence_ = news.through;
-        while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
-        if (awaited_ <= feedSequence_) relayWait_->stop();
+        if (news.changes->front().entry.sequence != at + 1) return catchUp(news.log);
+        at = news.through;
+        skipOwn(news.log);
+        stopRelayWaitIfDone();
     }
     std::vector<ChangedDocument> changed;
     QSet<QString> seen;
@@ -129,25 +151,38 @@ void LocalClient::takeRelayed(const CommitNews& news) {
     tellObservers(news);
 }
 
-void LocalClient::catchUp() {
+void LocalClient::stopRelayWaitIfDone() {
+    for (const auto& [log, seq] : awaited_)
+        if (seq > feedAt(log)) return;
+    relayWait_->stop();
+}
+
+void LocalClient::catchUpEveryLog() {
+    for (const QString& log : db_->logs()) catchUp(log);
+}
+
+void LocalClient::catchUp(const QString& log) {
     std::vector<ChangedDocument> changed;
     QSet<QString> seen;
+    qint64& at = feedAt(log);
+    std::set<qint64>& own = ownSequences_[log];
     for (int page = 0; page < 1000; ++page) {
         ChangeLogQuery q;
-        q.afterSequence = feedSequence_;
+        q.afterSequence = at;
         q.limit = 1000;
+        q.log = log;
         ChangeLogPage p;
         try {
             p = upkeep::readChanges(*db_, q);
         } catch (const Error& e) {
             if (e.code() != QLatin1String(Code::OutOfRange)) throw;
             // Pruned past this reader: start again from the newest entry.
-            feedSequence_ = lastSequence();
+            at = lastSequence(log);
             break;
         }
         for (const auto& entry : p.entries) {
-            feedSequence_ = entry.sequence;
-            if (ownSequences_.erase(entry.sequence)) continue;
+            at = entry.sequence;
+            if (own.erase(entry.sequence)) continue;
             if (seen.contains(entry.path)) continue;
             seen.insert(entry.path);
             std::optional<Map> after;
@@ -162,12 +197,13 @@ void LocalClient::catchUp() {
         }
         if (int(p.entries.size()) < q.limit) break;
     }
-    if (awaited_ <= feedSequence_) relayWait_->stop();
+    stopRelayWaitIfDone();
     // Own commits at or below what the log has shown are done with.
-    ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
+    own.erase(own.begin(), own.upper_bound(at));
     if (!changed.empty()) listeners_->documentsChanged(changed);
     CommitNews news;
-    news.through = feedSequence_;
+    news.through = at;
+    news.log = log;
     tellObservers(news);
 }
 

@@ -203,32 +203,39 @@ public:
 
     void exec(const QString& sql) override { run(sql); }
 
-    void begin(const QString& log) override {
+    void begin(const QStringList& logs) override {
         // Writers of one change log queue on its head row: they commit one at a time, in the
         // order of their sequence numbers, and every statement after this sees what the
         // commits before it wrote. That makes them serialisable without advisory locks or
         // relying on a sequence, and a reader of the log never sees a later number first.
         // Writers of other logs go past: a document two logs' writers both write is held by
-        // its row (DocumentStore::prefetch). Both go out with the transaction's first read;
-        // the head is known from then on.
+        // its row (DocumentStore::prefetch). A write of several logs takes their heads in the
+        // order of their names, as every other does, so that no two wait on each other. The
+        // locks go out with the transaction's first read; the heads are known from then on.
         try {
             ensureConnected();
             pipe_.command("BEGIN ISOLATION LEVEL READ COMMITTED");
             inWrite_ = true;
-            headKnown_ = false;
-            log_ = log.toUtf8();
-            const char* name[] = {log_.constData()};
-            // A log's first writer makes its head, numbering on from the shared log's.
-            if (!knownLogs_.contains(log_))
-                send(QStringLiteral("INSERT INTO log_heads(ent, seq, base) SELECT ?1, seq, seq FROM log_heads WHERE ent=''"
-                                    " ON CONFLICT DO NOTHING"),
-                     1, name, nullptr, nullptr);
-            send(QStringLiteral("SELECT seq FROM log_heads WHERE ent=?1 FOR UPDATE"), 1, name, nullptr, nullptr,
-                 [this](Result& r) {
-                     if (PQntuples(r.r) < 1) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
-                     seq_ = seqAtBegin_ = readBigEndian(PQgetvalue(r.r, 0, 0), PQgetlength(r.r, 0, 0));
-                     headKnown_ = true;
-                 });
+            heads_.clear();
+            QStringList sorted = logs.isEmpty() ? QStringList{QString()} : logs;
+            sorted.sort();
+            sorted.removeDuplicates();
+            heads_.reserve(sorted.size());
+            for (const QString& log : sorted) heads_.push_back(Head{log.toUtf8()});
+            for (size_t i = 0; i < heads_.size(); ++i) {
+                const char* name[] = {heads_[i].log.constData()};
+                // A log's first writer makes its head, numbering on from the shared log's.
+                if (!knownLogs_.contains(heads_[i].log))
+                    send(QStringLiteral("INSERT INTO log_heads(ent, seq, base) SELECT ?1, seq, seq FROM log_heads WHERE ent=''"
+                                        " ON CONFLICT DO NOTHING"),
+                         1, name, nullptr, nullptr);
+                send(QStringLiteral("SELECT seq FROM log_heads WHERE ent=?1 FOR UPDATE"), 1, name, nullptr, nullptr,
+                     [this, i](Result& r) {
+                         if (PQntuples(r.r) < 1) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
+                         heads_[i].seq = heads_[i].seqAtBegin = readBigEndian(PQgetvalue(r.r, 0, 0), PQgetlength(r.r, 0, 0));
+                         heads_[i].known = true;
+                     });
+            }
         } catch (...) {
             rollback();
             throw;
@@ -237,31 +244,37 @@ public:
 
     void commit() override {
         sendChanges();
-        if (seq_ != seqAtBegin_) {
-            const QByteArray seq = QByteArray::number(seq_);
-            const char* head[] = {seq.constData(), log_.constData()};
+        QByteArray sharedWake;
+        for (const Head& h : heads_) {
+            if (h.seq == h.seqAtBegin) continue;
+            const QByteArray seq = QByteArray::number(h.seq);
+            const char* head[] = {seq.constData(), h.log.constData()};
             send(QStringLiteral("UPDATE log_heads SET seq=?1 WHERE ent=?2"), 2, head, nullptr, nullptr);
-            // The shared log's wake-up carries the sequence and is delivered when the commit is.
-            if (log_.isEmpty()) notify(seq);
+            if (h.log.isEmpty()) sharedWake = seq;
         }
+        // The shared log's wake-up carries the sequence and is delivered when the commit is.
+        if (!sharedWake.isEmpty()) notify(sharedWake);
         pipe_.command("COMMIT");
         // Durable (as the server is set up) before this returns: the caller reports success.
         sync();
         inWrite_ = false;
-        const bool numbered = seq_ != seqAtBegin_;
-        seqAtBegin_ = seq_;
-        knownLogs_.insert(log_);
+        std::vector<QByteArray> wakes;
+        for (Head& h : heads_) {
+            if (h.seq != h.seqAtBegin && !h.log.isEmpty()) wakes.push_back(QByteArray::number(h.seq) + ' ' + h.log);
+            h.seqAtBegin = h.seq;
+            knownLogs_.insert(h.log);
+        }
         // A transaction that notifies holds the database's one notification lock from its commit
         // until it is durable: every notifying commit waits on the one before, whatever its
         // log. An enterprise's wake-up goes once the commit is, in a statement of its own; lost
         // to a failure in between, it loses nothing, since a reader reads the log past what it has
         // seen.
-        if (numbered && !log_.isEmpty()) {
+        if (!wakes.empty()) {
             try {
-                notify(QByteArray::number(seq_) + ' ' + log_);
+                for (const QByteArray& w : wakes) notify(w);
                 sync();
             } catch (const Error& e) {
-                qWarning("docdb: the wake-up of log %s went unsent: %s", log_.constData(), qPrintable(e.message()));
+                qWarning("docdb: an enterprise log's wake-up went unsent: %s", qPrintable(e.message()));
             }
         }
     }
@@ -284,7 +297,7 @@ public:
             }
         }
         pipe_.drop();
-        seq_ = seqAtBegin_;
+        for (Head& h : heads_) h.seq = h.seqAtBegin;
         // A lost connection is made again by the next statement, within its back-off.
         if (PQstatus(conn_) != CONNECTION_OK) broken_ = true;
     }
@@ -355,18 +368,22 @@ public:
         }
     }
 
-    qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
-                        const QByteArray& gone, qint64 laterThan) override {
+    qint64 appendChange(const QString& log, const QString& opId, const QString& path, const QString& kind,
+                        qint64 atMicros, const QByteArray& gone, qint64 laterThan) override {
         if (!inWrite_) throw Error(Code::Internal, QStringLiteral("A change-log entry outside a write"));
-        if (!headKnown_) sync();
+        const QByteArray name = log.toUtf8();
+        const auto h = std::find_if(heads_.begin(), heads_.end(), [&](const Head& x) { return x.log == name; });
+        if (h == heads_.end())
+            throw Error(Code::Internal, QStringLiteral("A change-log entry of log '%1', which the write did not take").arg(log));
+        if (!h->known) sync();
         // A document last written through another log may hold a later number than this
         // log's: its versions only grow.
-        seq_ = std::max(seq_, laterThan);
+        h->seq = std::max(h->seq, laterThan);
         // Nothing reads the log inside the write: its entries go in one statement, before
         // the write's next read or its commit.
-        changes_.push_back(ChangeRow{QByteArray::number(seq_ + 1), opId.toUtf8(), path.toUtf8(), kind.toUtf8(),
+        changes_.push_back(ChangeRow{name, QByteArray::number(h->seq + 1), opId.toUtf8(), path.toUtf8(), kind.toUtf8(),
                                      QByteArray::number(atMicros), "\\x" + gone.toHex()});
-        return ++seq_;
+        return ++h->seq;
     }
 
     bool separateLogs() const override { return true; }
@@ -393,7 +410,7 @@ private:
     }
 
     struct ChangeRow {
-        QByteArray seq, opId, path, kind, at, gone;  // gone in bytea's text form
+        QByteArray log, seq, opId, path, kind, at, gone;  // gone in bytea's text form
     };
 
     // A store of the form before per-enterprise logs (one log numbered by commit_head's single
@@ -437,19 +454,19 @@ private:
             if (changesSql_.size() <= n) changesSql_.resize(n + 1);
             QString& sql = changesSql_[n];
             if (sql.isEmpty()) {
-                // The log's name is the first parameter, once.
                 sql = QStringLiteral("INSERT INTO changes(ent, seq, op_id, path, kind, at, gone) VALUES");
                 for (size_t i = 0; i < n; ++i) {
-                    const int p = int(6 * i) + 1;
+                    const int p = int(7 * i);
                     if (i) sql += QLatin1Char(',');
-                    sql += QStringLiteral("(?1, ?%1, ?%2, ?%3, ?%4, ?%5, ?%6)")
-                               .arg(p + 1).arg(p + 2).arg(p + 3).arg(p + 4).arg(p + 5).arg(p + 6);
+                    sql += QStringLiteral("(?%1, ?%2, ?%3, ?%4, ?%5, ?%6, ?%7)")
+                               .arg(p + 1).arg(p + 2).arg(p + 3).arg(p + 4).arg(p + 5).arg(p + 6).arg(p + 7);
                 }
             }
-            std::vector<const char*> values{log_.constData()};
+            std::vector<const char*> values;
+            values.reserve(7 * n);
             for (size_t i = 0; i < n; ++i) {
                 const ChangeRow& r = rows[at + i];
-                for (const QByteArray* v : {&r.seq, &r.opId, &r.path, &r.kind, &r.at, &r.gone}) values.push_back(v->constData());
+                for (const QByteArray* v : {&r.log, &r.seq, &r.opId, &r.path, &r.kind, &r.at, &r.gone}) values.push_back(v->constData());
             }
             send(sql, int(values.size()), values.data(), nullptr, nullptr);
         }
@@ -522,13 +539,17 @@ private:
     bool inSetUp_ = false;
     std::chrono::milliseconds reconnectWait_{0};
     std::chrono::steady_clock::time_point nextAttempt_;
-    bool headKnown_ = true;  // the head row's answer has come
-    QByteArray log_;         // the write's change log
+    // The heads of the logs the write took, in the order of their names.
+    struct Head {
+        QByteArray log;
+        qint64 seq = 0;
+        qint64 seqAtBegin = 0;
+        bool known = false;  // its row's answer has come
+    };
+    std::vector<Head> heads_;
     QSet<QByteArray> knownLogs_;  // logs whose head row this connection has seen committed
     QString upgraded_;
     qint64 changed_ = 0;
-    qint64 seq_ = 0;
-    qint64 seqAtBegin_ = 0;
 };
 
 bool PgStmt::step() {

@@ -41,9 +41,9 @@ public:
 
     virtual std::unique_ptr<EngineStmt> prepare(const QString& sql) = 0;
     virtual void exec(const QString& sql) = 0;
-    // A write transaction: whoever holds one is the only writer of its change log until it
-    // ends. log names that log ("" the shared one); a file has only the shared one.
-    virtual void begin(const QString& log) = 0;
+    // A write transaction: whoever holds one is the only writer of its change logs until it
+    // ends. logs names them ("" the shared one; none: the shared one); a file has only that.
+    virtual void begin(const QStringList& logs) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;  // safe outside a transaction
     virtual bool inTransaction() const = 0;
@@ -62,12 +62,12 @@ public:
 
     // Creates the tables when missing, in a write transaction of its own.
     virtual void createSchema() = 0;
-    // Appends a change-log entry to the transaction's log; the number it returns is more than
-    // the log's last one, in commit order (its writers are serialised by begin()), and more
-    // than laterThan (the document's version as it stood, which another log may have given).
-    // gone: for a deletion, the document as it last stood (encoded), else empty.
-    virtual qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
-                                const QByteArray& gone, qint64 laterThan) = 0;
+    // Appends a change-log entry to one of the transaction's logs; the number it returns is
+    // more than the log's last one, in commit order (its writers are serialised by begin()),
+    // and more than laterThan (the document's version as it stood, which another log may have
+    // given). gone: for a deletion, the document as it last stood (encoded), else empty.
+    virtual qint64 appendChange(const QString& log, const QString& opId, const QString& path, const QString& kind,
+                                qint64 atMicros, const QByteArray& gone, qint64 laterThan) = 0;
     // Whether the change log is kept per log name (a column "ent" of changes), not one log.
     virtual bool separateLogs() const { return false; }
     // The engine's own structural check; empty when sound.

@@ -133,7 +133,7 @@ public:
         }
     }
 
-    void begin(const QString&) override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    void begin(const QStringList&) override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
     void commit() override { exec(QStringLiteral("COMMIT")); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -184,7 +184,7 @@ public:
 
     void createSchema() override {
         retryWhileBusy(db_, [this] {
-            begin(QString());
+            begin(QStringList());
             try {
                 createTables();
                 commit();
@@ -196,7 +196,7 @@ public:
     }
 
     // One log, one writer: every document's version is an earlier number of it.
-    qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
+    qint64 appendChange(const QString&, const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
                         const QByteArray& gone, qint64) override {
         if (!append_)
             append_ = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at, gone) VALUES(?1, ?2, ?3, ?4, ?5)"));

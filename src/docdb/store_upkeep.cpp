@@ -13,11 +13,7 @@ namespace {
 constexpr int kMaxPage = 1000;
 
 // The number a log's sequences start after.
-qint64 logBase(store::DocumentStore& db, const QString& log) {
-    auto s = db.prepare(QStringLiteral("SELECT base FROM log_heads WHERE ent=?1"));
-    s.bind(1, log);
-    return s.step() ? s.integer(0) : 0;
-}
+qint64 logBase(store::DocumentStore& db, const QString& log) { return db.logBase(log).value_or(0); }
 }  // namespace
 
 IntegrityReport quickCheck(store::DocumentStore& db) {

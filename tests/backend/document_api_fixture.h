@@ -99,6 +99,13 @@ protected:
     }
     QStringList feed(const QString& token) { return paths(call("changes", Map{{"after", qint64(0)}}, token), "entries"); }
 
+    // Every change log's newest sequence: unchanged, nothing was written in any.
+    std::map<QString, qint64> logEnds() {
+        std::map<QString, qint64> out;
+        for (const QString& log : db->changeLogsNow()) out[log] = db->lastSequence(log);
+        return out;
+    }
+
     quint16 serverPort() const { return quint16(QUrl(server->apiBaseUrl()).port()); }
 
     platform::AuthUser ua, ub;

@@ -97,8 +97,12 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
 
         EXPECT_EQ(get(c.mine, tokenA).status, serverOnly ? 403 : 200);
         EXPECT_EQ(get(c.theirs, tokenA).status, serverOnly ? 403 : shared || open ? 200 : 403);
-        EXPECT_EQ(following.contains(c.mine), !serverOnly) << "A's user, with every right, follows what he may get";
-        EXPECT_EQ(following.contains(c.theirs), shared);
+        // Documents of no enterprise go in the shared log, which a device of an enterprise with
+        // a log of its own follows only up to where that log began: it gets them, it does not
+        // follow them. A file keeps one log, which every device follows.
+        const bool followed = !shared || GetParam() == Engine::Sqlite;
+        EXPECT_EQ(following.contains(c.mine), !serverOnly && followed) << "A's user, with every right, follows what he may get";
+        EXPECT_EQ(following.contains(c.theirs), shared && followed);
 
         QuerySpec q;
         q.collectionPath = c.mine.section('/', 0, -2);
@@ -159,7 +163,7 @@ TEST_P(DocumentApiTest, AWriteToACollectionNoModuleDeclaresIsRefused) {
     const QStringList undeclared = {"inconnue/x1", "boutiques/sa/commandes/c1", "transactions/t1", "promotions_sociales/p1",
                                     "caisses/ca/transactions/t1/lignes/l1"};
     seed("caisses/ca", Map{{"boutique", Map{{"id", "sa"}}}});
-    const qint64 lastBefore = db->lastSequence();
+    const auto lastBefore = logEnds();
     const Write allowed{Write::Kind::Set, "roles/r1", Map{{"nom", "Caissier"}, {"entreprise", entrepriseOf("A")}}, {}};
     for (const QString& path : undeclared) {
         SCOPED_TRACE(path.toStdString());
@@ -174,7 +178,7 @@ TEST_P(DocumentApiTest, AWriteToACollectionNoModuleDeclaresIsRefused) {
             EXPECT_EQ(a.error(), Code::InvalidArgument);
         }
     }
-    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written, the batch's allowed write neither";
+    EXPECT_EQ(logEnds(), lastBefore) << "nothing was written, the batch's allowed write neither";
 }
 
 TEST_P(DocumentApiTest, WritesCannotMoveDocumentsOutNorTouchRolesAndABatchFailsWhole) {
@@ -246,7 +250,7 @@ TEST_P(DocumentApiTest, ShopSecretsStayOnTheServer) {
 }
 
 TEST_P(DocumentApiTest, BadInputGetsAClearStatusAndChangesNothing) {
-    const qint64 lastBefore = db->lastSequence();
+    const auto lastBefore = logEnds();
     struct Case {
         const char* name;
         std::function<Answer()> call;
@@ -278,7 +282,7 @@ TEST_P(DocumentApiTest, BadInputGetsAClearStatusAndChangesNothing) {
         {"changes from a negative sequence", [&] { return call("changes", Map{{"after", qint64(-1)}}, tokenA); }, 400},
     };
     for (const auto& c : cases) EXPECT_EQ(c.call().status, c.status) << c.name;
-    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";
+    EXPECT_EQ(logEnds(), lastBefore) << "nothing was written";
 
     // An expired token counts for nothing.
     fake.setNow(fake.now().addSecs(2 * 3600));
@@ -322,7 +326,7 @@ TEST_P(DocumentApiTest, OversizedDocumentsAndQueriesAreRefusedAsInvalid) {
     for (int i = 0; i < 6; ++i) six.push_back(Value(QStringLiteral("s%1").arg(i)));
     product.filters.push_back(Filter{"statut", Filter::Op::In, Value(six)});
     product.filters.push_back(Filter{"jour", Filter::Op::In, Value(six)});
-    const qint64 lastBefore = db->lastSequence();
+    const auto lastBefore = logEnds();
 
     struct Case {
         const char* name;
@@ -344,7 +348,7 @@ TEST_P(DocumentApiTest, OversizedDocumentsAndQueriesAreRefusedAsInvalid) {
         }
     }
     EXPECT_FALSE(await(Database(db).doc("caisses/big").get()).exists());
-    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";
+    EXPECT_EQ(logEnds(), lastBefore) << "nothing was written";
 }
 
 // An enterprise's numbering counters: its users only count them up by one; the former shared

@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 #include "backend/sms_campaign_limits.h"
+#include "support/wait_until.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
 #include "session/session_user_source.h"

@@ -96,16 +96,17 @@ protected:
         return send("commit", Map{{"operation_id", opId}, {"writes", Value(list)}}, token);
     }
 
-    // Another session holds the change log's head row, as a long commit would: every commit
-    // waits on it. The session ends itself after a few idle seconds, so that a server that
-    // waits on the lock on its only thread finishes the test, failing it.
+    // Another session holds the head rows of the shared log and of A's, as a long commit would:
+    // every commit of A's documents waits on it. The session ends itself after a few idle
+    // seconds, so that a server that waits on the lock on its only thread finishes the test,
+    // failing it.
     void holdCommits() {
         docdb::store::PgSettings plain = settings;
         plain.statementTimeoutMs = 0;
         holder = docdb::store::openPostgresEngine(plain);
         holder->exec("SET idle_in_transaction_session_timeout TO 6000");
         holder->exec("BEGIN");
-        holder->exec("SELECT seq FROM log_heads WHERE ent='' FOR UPDATE");
+        holder->exec("SELECT seq FROM log_heads WHERE ent IN ('', 'A') ORDER BY ent FOR UPDATE");
     }
     void releaseCommits() {
         try {
@@ -207,7 +208,7 @@ TEST_F(StoreWorkersTest, OneAccountsHeldRequestsLeaveWorkersToAnotherEnterprise)
 // nothing (its operation id neither); the same worker then takes the same commit.
 TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerGoesOn) {
     start(1, 300);
-    const qint64 before = db->lastSequence();
+    const qint64 before = db->lastSequence("A");
     holdCommits();
     const QString opId = docdb::newOperationId();
     const std::vector<Write> writes{orderWrite("late"), tallyIncrement()};
@@ -218,7 +219,7 @@ TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerG
     releaseCommits();
     EXPECT_FALSE(db->readNow("commandes/late"));
     EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(0));
-    EXPECT_EQ(db->lastSequence(), before);
+    EXPECT_EQ(db->lastSequence("A"), before);
 
     Pending again = commit(writes, opId, tokenA);
     ASSERT_TRUE(spinUntil([&] { return again.answered(); }));
@@ -232,7 +233,7 @@ TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerG
 // without a gap, and the notification writer on the main store sees every order.
 TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplayGuard) {
     start(4, 0);
-    const qint64 first = db->lastSequence() + 1;
+    const qint64 first = db->lastSequence("A") + 1;
     constexpr int kRounds = 8, kTills = 5;
     QSet<QString> ops;
     for (int round = 0; round < kRounds; ++round) {
@@ -251,9 +252,11 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplay
     const int orders = kRounds * kTills;
     EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(orders));
 
+    // The orders are the shop's, so A's, and go in A's log.
     docdb::ChangeLogQuery q;
     q.afterSequence = first - 1;
     q.limit = 1000;
+    q.log = "A";
     // The notification writer's own commits may fall between the rounds, on a slow machine.
     const auto entries = db->readChangesNow(q).entries;
     QHash<QString, int> perOp;

@@ -124,6 +124,97 @@ TEST_F(PgChangeLogs, WritersOfTwoLogsOnOneDocumentLoseNoWriteAndItsVersionOnlyGr
         << "the last write of the document holds the highest number it was given";
 }
 
+// With each document's log chosen from the document, a commit's entries go each in its own
+// document's log whatever log the commit names: a commit that finds a log it does not hold
+// begins again holding every log it found, and is told one piece of news a log.
+TEST_F(PgChangeLogs, EachEntryGoesInItsDocumentsLogWhateverLogTheCommitNames) {
+    db->setLogOf([](const QString&, const std::optional<Map>& doc, const LocalClient::Reader&) {
+        return doc ? doc->value("e").toString() : QString();
+    });
+    std::vector<std::pair<QString, QStringList>> told;  // log, paths
+    db->onCommitted([&](const CommitNews& news) {
+        QStringList paths;
+        if (news.changes)
+            for (const auto& c : *news.changes) paths << c.entry.path;
+        told.emplace_back(news.log, paths);
+    });
+    struct Case {
+        const char* name;
+        QString named;                     // the log the commit names
+        std::vector<std::pair<QString, QString>> docs;  // path, its enterprise
+    };
+    const std::vector<Case> cases{
+        {"the log it names", "E1", {{"commandes/a1", "E1"}}},
+        {"another log than it names", "", {{"commandes/b1", "E2"}}},
+        {"three logs, the named one among them", "E2", {{"commandes/a2", "E1"}, {"commandes/b2", "E2"}, {"reglages/r1", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Write> writes;
+        std::map<QString, QStringList> expected;
+        for (const auto& [path, ent] : c.docs) {
+            writes.push_back(Write{Write::Kind::Set, path, Map{{"e", ent}}, {}});
+            expected[ent] << path;
+        }
+        told.clear();
+        std::map<QString, qint64> before;
+        for (const QString& log : {QString(), QStringLiteral("E1"), QStringLiteral("E2")}) before[log] = db->lastSequence(log);
+        CommitNews written;
+        await(db->commitGuarded(writes, newOperationId(), kAnyWrite, {}, &written, {}, c.named));
+        std::map<QString, QStringList> heard;
+        for (const auto& [log, paths] : told) heard[log] += paths;
+        EXPECT_EQ(heard, expected) << "one piece of news a log, each with its log's entries";
+        EXPECT_EQ(told.size(), expected.size());
+        for (const auto& [log, paths] : expected) {
+            QStringList logged;
+            for (const auto& e : entriesOf(*db, log, before[log])) logged << e.path;
+            EXPECT_EQ(logged, paths) << "log '" << log.toStdString() << "'";
+        }
+        ASSERT_TRUE(written.changes);
+        EXPECT_EQ(written.changes->size(), c.docs.size()) << "the caller hears the whole commit";
+        for (const auto& ch : *written.changes) {
+            qint64 version = 0;
+            db->readNow(ch.entry.path, &version);
+            EXPECT_EQ(version, ch.entry.sequence) << ch.entry.path.toStdString();
+        }
+    }
+}
+
+// Writers of two logs may make the first document of a collection at once: the one that comes
+// second waits for the other's collection row and commits with it.
+TEST_F(PgChangeLogs, WritersOfTwoLogsMakingOneNewCollectionAtOnceBothCommit) {
+    store::PgSettings named = settings;
+    named.conninfo += QStringLiteral(" application_name=second_%1").arg(settings.schema);
+    // Opened first: its schema's creation would wait on the other writer's table too.
+    auto mine = LocalClient::openShared(named, clock, LocalClient::OthersCommits::Ignored);
+    auto maker = store::openPostgresEngine(settings);
+    maker->exec("SET idle_in_transaction_session_timeout TO 20000");
+    maker->exec("BEGIN");
+    maker->exec("INSERT INTO collections(path, grp) VALUES('neuves', 'neuves')");
+    std::optional<QString> failure;
+    std::thread second([&] {
+        try {
+            commitIn(*mine, "E2", setOne("neuves/n2", Map{{"e", "E2"}}));
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+    });
+    // Until the second writer waits on the first's row.
+    auto watch = store::openPostgresEngine(settings);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto s = watch->prepare(QStringLiteral("SELECT count(*)::bigint FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
+                                                   " AND application_name = 'second_%1'")
+                                        .arg(settings.schema));
+            return s->step() && s->integer(0) > 0;
+        },
+        "the second writer waits on the collection's row"));
+    maker->exec("COMMIT");
+    second.join();
+    EXPECT_FALSE(failure) << failure.value_or(QString()).toStdString();
+    EXPECT_TRUE(db->readNow("neuves/n2"));
+}
+
 TEST_F(PgChangeLogs, AWakeupNamesItsCommitsSequenceAndItsLogUnlessTheShared) {
     store::PgWakeups wakeups(settings);
     struct Case {

@@ -1,6 +1,7 @@
 #include "backend/notification_writer.h"
 #include "docdb/local_client.h"
 #include "docdb/database.h"
+#include "support/pg_test_cluster.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -94,6 +95,49 @@ TEST_F(NotificationWriterTest, AnOrderAddedWhileStoppedIsNotifiedAtRestartOnceKe
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(docs[1].id(), "c2");
     EXPECT_EQ(docs[0].data().value("read_user_ids").toArray().size(), 1u);
+}
+
+// On the shared store, orders go in their enterprise's change log: the writer follows each
+// log, one begun after its first start from its start, and resumes each where it stood.
+TEST_F(NotificationWriterTest, OrdersOfEachChangeLogAreNotifiedOnceAcrossARestart) {
+    if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    auto store = docdb::LocalClient::openShared(testpg::freshSchema(), world.clock, docdb::LocalClient::OthersCommits::Ignored);
+    // The shop stands for the enterprise here; an order of none goes in the shared log.
+    store->setLogOf([](const QString&, const std::optional<Map>& doc, const docdb::LocalClient::Reader&) {
+        const Value* shop = doc ? doc->findPath("boutique.id") : nullptr;
+        return shop ? "E-" + shop->toString() : QString();
+    });
+    const auto orderIn = [&](const QString& id, const QString& shop) {
+        Map m{{"numero_commande", "N" + id}, {"montant_total", 1000}, {"date_commande", Value(world.clock.now())}};
+        if (!shop.isEmpty()) m.insert("boutique", Map{{"id", shop}});
+        await(docdb::Database(store).collection("commandes").doc(id).set(m));
+    };
+    const auto notified = [&] {
+        QStringList ids;
+        const docdb::QuerySnapshot all = await(docdb::Database(store).collection("boutique_notifications").get());
+        for (const auto& d : all.docs()) ids << d.id();
+        ids.sort();
+        return ids;
+    };
+    orderIn("past", "b1");
+    {
+        backend::NotificationWriter w(store, stateFile(), world.clock);
+        await(w.drain());  // the first start: from the ends of the logs there are
+        EXPECT_TRUE(notified().isEmpty());
+        orderIn("c1", "b1");
+        orderIn("c2", "b2");  // a log begun since
+        orderIn("c3", QString());
+        await(w.drain());
+        EXPECT_EQ(notified(), (QStringList{"c1", "c2", "c3"}));
+    }
+    orderIn("c4", "b2");  // while stopped
+    orderIn("c5", "b1");
+    backend::NotificationWriter again(store, stateFile(), world.clock);
+    await(again.drain());
+    EXPECT_EQ(notified(), (QStringList{"c1", "c2", "c3", "c4", "c5"}));
+    // The enterprises' logs hold orders only: each read to its end.
+    for (const QString& log : {QStringLiteral("E-b1"), QStringLiteral("E-b2")})
+        EXPECT_EQ(again.position(log), store->lastSequence(log)) << "log '" << log.toStdString() << "'";
 }
 
 }  // namespace

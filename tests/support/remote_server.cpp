@@ -31,6 +31,10 @@ public:
         return q;
     }
     docdb::Map visibleFields(const QString&, docdb::Map data) const override { return data; }
+    // The test collections name no enterprise: every device follows the shared log.
+    QString enterpriseOf(const QString&, const std::optional<docdb::Map>&, const backend::access::Reader&) const override {
+        return QString();
+    }
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 // dorvik-server upgrade-store: brings the database's store to this version's form and says
 // what it did (the server does it too as it starts).
 #include "backend/backend_server.h"
+#include "backend/document_api.h"
 #include "backend/enterprise_modules.h"
 #include "backend/file_api.h"
 #include "app_indexes/application_indexes.h"
@@ -50,6 +51,7 @@ int switchModules(const QStringList& arguments) {
         // Its commits reach the running server through the change log, and its devices by the feed.
         auto db = docdb::LocalClient::openShared(pg, clock, docdb::LocalClient::OthersCommits::Ignored);
         declareApplicationIndexes(*db);
+        backend::logByEnterprise(*db);
         return M::execute(docdb::Database(db), *command, out, err);
     } catch (const std::exception& e) {
         err << M::errorText(e) << Qt::endl;

@@ -179,16 +179,23 @@ PaiementPage::PaiementPage(CheckoutPageContext context, ToastCenter& toasts, Che
         else MakeForm::successMessage(toasts_, T(message), T(title));
     });
     connect(state_.get(), &PaiementPageState::busy, this, [](bool on) { MakeForm::waitWidget(on); });
-    wide_ = isTabletScreen(QSizeF(size()));
+    wide_ = twoColumns(size());
     rebuild();
     runInBackground(state_->loadData(), logBackgroundFailure(QStringLiteral("checkout load")));
 }
 
 PaiementPage::~PaiementPage() { *alive_ = false; }
 
+bool PaiementPage::twoColumns(QSize size) {
+    // The amount's row and the cart's side column each need their width: a tablet held upright
+    // (768 px) takes the one column with its button.
+    constexpr int kTwoColumnsFrom = 900;
+    return isTabletScreen(QSizeF(size)) && size.width() >= kTwoColumnsFrom;
+}
+
 void PaiementPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = isTabletScreen(QSizeF(event->size()));
+    const bool wide = twoColumns(event->size());
     if (wide != wide_) {
         wide_ = wide;
         rebuild();

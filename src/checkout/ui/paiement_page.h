@@ -67,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static bool twoColumns(QSize size);
     // The page's parts, each redrawn only when what it shows changed.
     enum Section { appBarPart, bannerPart, customerPart, cargoPart, pressingPart, switchesPart, summaryPart,
                    amountPart, paymentsPart, cartPart, savePart, partCount };

@@ -17,6 +17,7 @@
 #include "orders/user_search_field_state.h"
 #include "sale/social_promotion_service.h"
 #include "sale/ui/apply_coupon_sheet.h"
+#include "support/render_check.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/date_fields.h"
@@ -193,6 +194,20 @@ TEST_F(PaiementPageTest, EveryVariantInBothLanguagesAndBothWidths) {
     }
     signIn(user);
     signedIn.setUser(user);
+}
+
+// A tablet held either way: the page keeps every text and control whole, in one column where two
+// would not fit.
+TEST_F(PaiementPageTest, ATabletsWidthShowsEveryTextAndControlWhole) {
+    for (const QSize size : {QSize(768, 1024), QSize(700, 900), QSize(1024, 768)}) {
+        storeThreeLines();
+        open(storeShop(), size);
+        const QString name = QString("checkout_tablet_%1x%2").arg(size.width()).arg(size.height());
+        render(name);
+        EXPECT_EQ(renders::findingsIn(host.get()), "") << name.toStdString();
+        EXPECT_EQ(renders::controlsOutsideOf(host.get()), "") << name.toStdString();
+        EXPECT_TRUE(shown("checkoutAction_pay")) << name.toStdString();
+    }
 }
 
 TEST_F(PaiementPageTest, AnEmptyCartSaysSoWithACountOfZero) {
