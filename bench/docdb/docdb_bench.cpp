@@ -33,6 +33,8 @@ void load(LocalClient& client, const std::vector<Produit>& products, const QStri
         sync(client.commit(setAll(products, start, std::min(products.size(), start + 500), coll), newOperationId()));
 }
 
+QuerySpec searchInShop(const QString& shop, const QString& term);
+
 // The 100,000 products on both sides, built once per process.
 struct Catalogue {
     std::shared_ptr<LocalClient> docdb;
@@ -52,6 +54,11 @@ struct Catalogue {
             c.raw->insertProducts(products);
             std::fprintf(stderr, "fixture: %d products, engine %lld ms, raw %lld ms\n", kProducts, docdbMs,
                          t.elapsed());
+            // What the fixture left for the event loop runs here, and both sides start with
+            // their pages read.
+            QCoreApplication::processEvents();
+            sync(c.docdb->getQuery(searchInShop(shopId(0), "co"), Source::Default));
+            c.raw->searchInShop(shopId(0), "co", 20);
             return c;
         }();
         return c;
@@ -322,8 +329,10 @@ BENCHMARK(BM_SaleBatch_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_SaleBatch_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SaleBatch_RawPostgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FeedDelay_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// A fixed count: on a loaded machine the engine's first timed search once took a second, and the
+// count guessed from it was one search a repetition, each figure then one search preempted or not.
+BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(5);
+BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ChangeLogEnd_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);

@@ -51,6 +51,9 @@ void openExpenses(benchmark::State& state, bool untilCatalogue) {
     if (state.range(0) == 1) {
         busy = std::make_unique<BusyShop>();
         client = busy->open();
+        // The open's integrity check of the large file is over before anything is timed: a
+        // screen opened later does not run beside it.
+        client->integrity();
     } else {
         fresh = std::make_unique<FreshShop>();
         client = fresh->client;

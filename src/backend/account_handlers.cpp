@@ -2,6 +2,13 @@
 
 #include "clock/clock.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+
+#include <exception>
+#include <type_traits>
+
 namespace backend {
 
 namespace {
@@ -101,6 +108,34 @@ std::optional<ApiAnswer> checkPhoneProof(BackendContext& ctx, const Credentials&
     return std::nullopt;
 }
 
+// work(limits) on the limits' thread, its value or its error given back to the awaiting
+// coroutine on its own thread.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F, AccountLimits&>> onLimitsThread(BackendContext& ctx, F work) {
+    using R = std::invoke_result_t<F, AccountLimits&>;
+    struct Outcome {
+        std::optional<R> value;
+        std::exception_ptr error;
+    };
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
+    promise->start();
+    AccountLimits* limits = &ctx.accountLimits;
+    ctx.accountLimitsThread.start([promise, limits, work = std::move(work)]() mutable {
+        Outcome o;
+        try {
+            o.value.emplace(work(*limits));
+        } catch (...) {
+            o.error = std::current_exception();
+        }
+        promise->addResult(std::move(o));
+        promise->finish();
+    });
+    Outcome done = co_await future;
+    if (done.error) std::rethrow_exception(done.error);
+    co_return std::move(*done.value);
+}
+
 bool countsAsGuess(const platform::AuthError& e) {
     return e.code() == QLatin1String(platform::AuthCode::WrongPassword) ||
            e.code() == QLatin1String(platform::AuthCode::UserNotFound);
@@ -110,23 +145,42 @@ bool countsAsGuess(const platform::AuthError& e) {
 QCoro::Task<ApiAnswer> signIn(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     const Credentials c = credentialsOf(req);
     if (c.error) co_return *c.error;
-    if (const auto wait = ctx->accountLimits.allowSignIn(c.email, req.peer)) co_return tooMany(*wait);
+    const QString email = c.email, peer = req.peer;
+    QCoro::Task<std::optional<int>> allowing =
+        onLimitsThread(*ctx, [email, peer](AccountLimits& l) { return l.allowSignIn(email, peer); });
+    if (const auto wait = co_await allowing) co_return tooMany(*wait);
     platform::AuthUser user;
+    std::exception_ptr guess;  // no co_await in a handler: counted after it
     try {
         QCoro::Task<platform::AuthUser> checking = ctx->auth->checkPasswordOffThread(c.email, c.password);
         user = co_await checking;
     } catch (const platform::AuthError& e) {
-        if (countsAsGuess(e)) ctx->accountLimits.recordFailure(c.email, req.peer);
-        throw;
+        if (!countsAsGuess(e)) throw;
+        guess = std::current_exception();
     }
-    ctx->accountLimits.recordSuccess(c.email, req.peer);
+    if (guess) {
+        // Counted before the answer goes, as the next try must find it.
+        QCoro::Task<bool> counting = onLimitsThread(*ctx, [email, peer](AccountLimits& l) {
+            l.recordFailure(email, peer);
+            return true;
+        });
+        co_await counting;
+        std::rethrow_exception(guess);
+    }
+    QCoro::Task<bool> clearing = onLimitsThread(*ctx, [email, peer](AccountLimits& l) {
+        l.recordSuccess(email, peer);
+        return true;
+    });
+    co_await clearing;
     co_return sessionAnswer(*ctx, user, ctx->auth->sessionGeneration(user.uid));
 }
 
 QCoro::Task<ApiAnswer> signUp(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     const Credentials c = credentialsOf(req);
     if (c.error) co_return *c.error;
-    if (const auto wait = ctx->accountLimits.allowSignUp(req.peer)) co_return tooMany(*wait);
+    const QString peer = req.peer;
+    QCoro::Task<std::optional<int>> allowing = onLimitsThread(*ctx, [peer](AccountLimits& l) { return l.allowSignUp(peer); });
+    if (const auto wait = co_await allowing) co_return tooMany(*wait);
     if (auto refused = checkPhoneProof(*ctx, c)) co_return *refused;
     QCoro::Task<platform::AuthUser> making = ctx->auth->createAccountOffThread(c.email, c.password);
     const platform::AuthUser made = co_await making;

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -41,7 +42,9 @@ struct ApiAnswer {
 struct BackendContext {
     // The limits and codes count time on clock, the server's (deps.clock once the deps are in).
     explicit BackendContext(platform::Clock& clock)
-        : codes(clock), limits(clock), displayPairing(clock), smsLimits(clock), accountLimits(clock), smsCampaignLimits(clock) {}
+        : codes(clock), limits(clock), displayPairing(clock), smsLimits(clock), accountLimits(clock), smsCampaignLimits(clock) {
+        accountLimitsThread.setMaxThreadCount(1);
+    }
 
     BackendDeps deps;
     std::shared_ptr<platform::LocalAuthAdmin> auth;
@@ -51,6 +54,10 @@ struct BackendContext {
     DisplayPairingLimits displayPairing;
     SmsSendLimits smsLimits;
     AccountLimits accountLimits;
+    // The one thread accountLimits is used on: its counts may be rows of the deployment's
+    // database, and a flood of refused sign-ins waits here, not ahead of every other request
+    // on the listener's thread.
+    QThreadPool accountLimitsThread;
     SmsCampaignLimits smsCampaignLimits;
     // The id-token key lives here: the back end issues the tokens it checks.
     std::shared_ptr<const platform::IdTokenSigner> signer;

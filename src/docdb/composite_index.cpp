@@ -63,14 +63,20 @@ namespace {
 
 void appendComponent(QByteArray& out, const QByteArray& sortKey, bool descending) {
     const qsizetype from = out.size();
-    for (char c : sortKey) {
-        out.append(c);
-        if (c == '\0') out.append(char(0xFF));
+    const char* p = sortKey.constData();
+    const qsizetype n = sortKey.size();
+    qsizetype zeros = 0;
+    for (qsizetype i = 0; i < n; ++i) zeros += p[i] == '\0';
+    out.resize(from + n + zeros + 2);
+    char* dst = out.data() + from;
+    for (qsizetype i = 0; i < n; ++i) {
+        *dst++ = p[i];
+        if (p[i] == '\0') *dst++ = char(0xFF);
     }
-    out.append('\0');
-    out.append(char(0x01));
+    *dst++ = '\0';
+    *dst++ = char(0x01);
     if (descending)
-        for (qsizetype i = from; i < out.size(); ++i) out[i] = char(~out[i]);
+        for (char* c = out.data() + from; c != dst; ++c) *c = char(~*c);
 }
 
 }  // namespace
@@ -89,11 +95,22 @@ QByteArray successor(QByteArray prefix) {
 }
 
 std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data) {
+    std::vector<const Value*> values;
+    values.reserve(index.fields.size());
+    for (const auto& f : index.fields) {
+        values.push_back(data.findPath(f.path));
+        if (!values.back()) return {};
+    }
+    return keysOf(index, values.data());
+}
+
+std::vector<QByteArray> keysOf(const CompositeIndex& index, const Value* const* values) {
     QByteArray head;
     const Array* elements = nullptr;  // the array-contains member
     QByteArray tail;                  // the components after it
-    for (const auto& f : index.fields) {
-        const Value* v = data.findPath(f.path);
+    for (size_t i = 0; i < index.fields.size(); ++i) {
+        const auto& f = index.fields[i];
+        const Value* v = values[i];
         if (!v) return {};
         if (f.mode == CompositeIndex::Mode::ArrayContains) {
             if (!v->isArray() || v->toArray().empty()) return {};

@@ -46,6 +46,9 @@ QByteArray successor(QByteArray prefix);
 // The document's keys in the index: one per distinct element of the array-contains member,
 // sorted; none when the document is not in the index.
 std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data);
+// The same from the document's value for each field of the index, in its order (null: the
+// document lacks it), for a caller that looked them up once for several indexes.
+std::vector<QByteArray> keysOf(const CompositeIndex& index, const Value* const* values);
 
 // Whether two versions of a document hold the same values for every field of the index.
 bool sameFields(const CompositeIndex& index, const Map& a, const Map& b);

@@ -38,6 +38,48 @@ const QString kUpdateTotals =
 const QString kDeleteEntry =
     QStringLiteral("DELETE FROM composite_index WHERE idx=?1 AND coll=?2 AND key=?3 AND name=?4");
 
+// A document's two versions at the fields of its collection's indexes, each path looked up
+// once for all of them: a product's indexes name its shop in eleven of twelve.
+class FieldValues {
+public:
+    FieldValues(const Map* before, const Map* after) : before_(before), after_(after) { slots_.reserve(32); }
+
+    // The values at the index's fields, in its order, into before and after; whether every
+    // one is the same in both versions.
+    bool read(const CompositeIndex& index, std::vector<const Value*>& before, std::vector<const Value*>& after) {
+        before.clear();
+        after.clear();
+        bool same = true;
+        for (const auto& f : index.fields) {
+            Slot& s = slot(f.path);
+            before.push_back(s.before);
+            after.push_back(s.after);
+            if (s.same < 0)
+                s.same = !s.before || !s.after ? s.before == s.after
+                                               : s.before->type() == s.after->type() && *s.before == *s.after;
+            same = same && s.same;
+        }
+        return same;
+    }
+
+private:
+    struct Slot {
+        const QString* path;
+        const Value* before;
+        const Value* after;
+        int same = -1;  // unknown yet
+    };
+    Slot& slot(const QString& path) {
+        for (auto& s : slots_)
+            if (*s.path == path) return s;
+        slots_.push_back(Slot{&path, before_ ? before_->findPath(path) : nullptr, after_ ? after_->findPath(path) : nullptr});
+        return slots_.back();
+    }
+    const Map* before_;
+    const Map* after_;
+    std::vector<Slot> slots_;
+};
+
 }  // namespace
 
 void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
@@ -139,17 +181,20 @@ void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* ol
         auto up = prepare(kUpdateTotals);
         for (const auto& k : keys) up.bind(1, totals).bind(2, idx).bind(3, coll).bind(4, k).bind(5, id).run();
     };
+    FieldValues values(oldData, newData);
+    std::vector<const Value*> beforeValues, afterValues;
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
         const bool withTotals = !d->index.totals.isEmpty();
         const QByteArray totals = withTotals && newData ? composite::totalsOf(d->index, *newData) : QByteArray();
         const bool totalsChanged = withTotals && oldData && newData && composite::totalsOf(d->index, *oldData) != totals;
+        const bool sameFields = values.read(d->index, beforeValues, afterValues);
         // Rows are only touched when a field of the index (or a total it carries) changed.
-        if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) {
-            if (totalsChanged) updateTotals(d->id, composite::keysOf(d->index, *newData), totals);
+        if (oldData && newData && sameFields) {
+            if (totalsChanged) updateTotals(d->id, composite::keysOf(d->index, afterValues.data()), totals);
             continue;
         }
-        const auto before = oldData ? composite::keysOf(d->index, *oldData) : std::vector<QByteArray>{};
-        const auto after = newData ? composite::keysOf(d->index, *newData) : std::vector<QByteArray>{};
+        const auto before = oldData ? composite::keysOf(d->index, beforeValues.data()) : std::vector<QByteArray>{};
+        const auto after = newData ? composite::keysOf(d->index, afterValues.data()) : std::vector<QByteArray>{};
         const auto gone = minus(before, after);
         if (!gone.empty()) {
             auto del = prepare(kDeleteEntry);

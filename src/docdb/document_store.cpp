@@ -123,13 +123,18 @@ std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Ma
 
 // ---- Stmt -------------------------------------------------------------------------------------
 
-Stmt::Stmt(DocumentStore* store, QString sql, std::unique_ptr<EngineStmt> s)
-    : store_(store), sql_(std::move(sql)), s_(std::move(s)) {}
+Stmt::Stmt(CachedStmt* kept) : kept_(kept), s_(kept->s.get()) { kept->inUse = true; }
 
-Stmt::Stmt(Stmt&& o) noexcept : store_(o.store_), sql_(std::move(o.sql_)), s_(std::move(o.s_)) {}
+Stmt::Stmt(std::unique_ptr<EngineStmt> spare) : spare_(std::move(spare)), s_(spare_.get()) {}
+
+Stmt::Stmt(Stmt&& o) noexcept
+    : kept_(std::exchange(o.kept_, nullptr)), spare_(std::move(o.spare_)), s_(std::exchange(o.s_, nullptr)) {}
 
 Stmt::~Stmt() {
-    if (s_) store_->release(sql_, std::move(s_));
+    if (!kept_) return;
+    s_->reset();
+    s_->clearBindings();
+    kept_->inUse = false;
 }
 
 Stmt& Stmt::bind(int i, qint64 v) {
@@ -239,19 +244,10 @@ Stmt DocumentStore::prepare(const QString& sql) {
         if (onWake_) std::exchange(onWake_, {})();
     }
     auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-        std::unique_ptr<EngineStmt> s = std::move(it->second);
-        cache_.erase(it);
-        return Stmt(this, sql, std::move(s));
-    }
-    return Stmt(this, sql, engine_->prepare(sql));
-}
-
-void DocumentStore::release(const QString& sql, std::unique_ptr<EngineStmt> s) {
-    s->reset();
-    s->clearBindings();
-    // A statement in use twice at once (nested scans) is prepared twice; keep one.
-    cache_.try_emplace(sql, std::move(s));
+    if (it == cache_.end()) it = cache_.emplace(sql, CachedStmt{engine_->prepare(sql), false}).first;
+    // In use twice at once (nested scans): prepared again, the cache keeping one.
+    if (it->second.inUse) return Stmt(engine_->prepare(sql));
+    return Stmt(&it->second);
 }
 
 qint64 DocumentStore::collectionKey(const QString& path, bool create) {
@@ -442,6 +438,13 @@ const QString& DocumentStore::valuesOfRows(size_t n, bool third) {
     return sql;
 }
 
+QString DocumentStore::rowsSql(const QString& head, size_t n, bool third) {
+    std::vector<QString>& built = rowsSql_[third ? 1 : 0][head];
+    if (built.size() <= n) built.resize(n + 1);
+    if (built[n].isEmpty()) built[n] = head + valuesOfRows(n, third) + QStringLiteral(" ON CONFLICT DO NOTHING");
+    return built[n];
+}
+
 qint64 DocumentStore::changedRows() const { return engine_->changedRows(); }
 
 QString DocumentStore::collectionPathOf(qint64 coll) {
@@ -483,11 +486,24 @@ void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, cons
         " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data");
     // An update keeps the row and its id: the rows naming it stay true.
     static const QString kPutNamingRow = kPut + QStringLiteral(" RETURNING rowid");
+    // A document read in this transaction is there still (the write lock is ours): rewritten
+    // in place, without the insert that would fail on its key first.
+    static const QString kRewrite =
+        QStringLiteral("UPDATE docs SET version=?3, data=?4 WHERE coll=?1 AND name=?2 RETURNING rowid");
     std::optional<qint64> doc;
-    auto s = prepare(rowsNameDocs() ? kPutNamingRow : kPut);
-    s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData));
-    if (rowsNameDocs() && s.step()) doc = s.integer(0);
-    s.run();
+    const QByteArray data = codec::encodeDocument(newData);
+    if (oldData && rowsNameDocs()) {
+        auto up = prepare(kRewrite);
+        up.bind(1, coll).bind(2, id).bind(3, version).bind(4, data);
+        if (up.step()) doc = up.integer(0);
+        up.run();
+    }
+    if (!doc) {
+        auto s = prepare(rowsNameDocs() ? kPutNamingRow : kPut);
+        s.bind(1, coll).bind(2, id).bind(3, version).bind(4, data);
+        if (rowsNameDocs() && s.step()) doc = s.integer(0);
+        s.run();
+    }
     ++writes_[coll];
     writeIndex(coll, id, oldData, &newData, doc);
 }

@@ -31,9 +31,18 @@ class EngineStmt;
 class SqlEngine;
 
 // A prepared statement from the store's cache, given back to it when the handle goes.
+// A prepared statement kept by its store: borrowed in place while it is in use, reset and
+// handed back when this goes; one asked for while it is in use is prepared again for the
+// time, then dropped.
+struct CachedStmt {
+    std::unique_ptr<EngineStmt> s;
+    bool inUse = false;
+};
+
 class Stmt {
 public:
-    Stmt(class DocumentStore* store, QString sql, std::unique_ptr<EngineStmt> s);
+    explicit Stmt(CachedStmt* kept);
+    explicit Stmt(std::unique_ptr<EngineStmt> spare);
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     Stmt(Stmt&& o) noexcept;
@@ -52,9 +61,9 @@ public:
     bool isNull(int col) const;
 
 private:
-    class DocumentStore* store_;
-    QString sql_;
-    std::unique_ptr<EngineStmt> s_;
+    CachedStmt* kept_ = nullptr;
+    std::unique_ptr<EngineStmt> spare_;
+    EngineStmt* s_ = nullptr;
 };
 
 // Index entries of a document: (dotted field path, sort key).
@@ -257,8 +266,6 @@ public:
     QString groupOf(qint64 coll);
 
 private:
-    friend class Stmt;
-    void release(const QString& sql, std::unique_ptr<EngineStmt> s);
     void exec(const QString& sql);
     // The documents read lately, by path: two generations, the older dropped whole when the
     // newer holds kReadBytesKept (its bodies' stored form, paths and entries, what a walk over a
@@ -309,6 +316,10 @@ private:
     // built once per n.
     const QString& valuesOfRows(size_t n, bool third = false);
     std::vector<QString> valuesOfRows_[2];
+    // head + valuesOfRows(n, third) + " ON CONFLICT DO NOTHING", built once: a write's few
+    // index rows are not worth a new statement text each time.
+    QString rowsSql(const QString& head, size_t n, bool third);
+    QHash<QString, std::vector<QString>> rowsSql_[2];
     void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
     // Once per store: index rows written with a long value's whole key get its bounded one.
     void upgradeIndexKeys();
@@ -316,7 +327,7 @@ private:
 
     std::unique_ptr<SqlEngine> engine_;
     QString file_;
-    std::unordered_map<QString, std::unique_ptr<EngineStmt>> cache_;
+    std::unordered_map<QString, CachedStmt> cache_;
     bool used_ = false;
     bool quiet_ = false;
     std::function<void()> onWake_;
@@ -351,7 +362,7 @@ void DocumentStore::insertRows(const QString& head, qint64 first, const QString&
     const int shared = third ? 3 : 2;
     for (size_t at = 0; at < rows.size(); at += kChunk) {
         const size_t n = std::min(kChunk, rows.size() - at);
-        Stmt ins = prepare(head + valuesOfRows(n, third.has_value()) + QStringLiteral(" ON CONFLICT DO NOTHING"));
+        Stmt ins = prepare(rowsSql(head, n, third.has_value()));
         ins.bind(1, first).bind(2, name);
         if (third) ins.bind(3, *third);
         for (size_t i = 0; i < n; ++i)

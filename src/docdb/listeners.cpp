@@ -261,14 +261,19 @@ void ListenerHub::touchBucket(const QString& bucketKey, const std::shared_ptr<co
 
 void ListenerHub::documentsChanged(const std::vector<ChangedDocument>& changes) {
     for (const auto& one : changes) {
+        auto dit = byDocument_.constFind(one.path);
+        const QString inCollection = QStringLiteral("c:") + one.collection;
+        const QString inGroup = QStringLiteral("g:") + paths::collectionId(one.collection);
+        // A copy of the document's two states only for those who listen: a commit nobody
+        // watches (a sale's order, most product writes) makes none.
+        if (dit == byDocument_.constEnd() && !buckets_.contains(inCollection) && !buckets_.contains(inGroup)) continue;
         const auto c = std::make_shared<const ChangedDocument>(one);
-        auto dit = byDocument_.constFind(c->path);
         if (dit != byDocument_.constEnd()) {
             const QSet<ListenerId> ids = *dit;
             for (ListenerId id : ids) markDirty(id, c);
         }
-        touchBucket(QStringLiteral("c:") + c->collection, c);
-        touchBucket(QStringLiteral("g:") + paths::collectionId(c->collection), c);
+        touchBucket(inCollection, c);
+        touchBucket(inGroup, c);
     }
 }
 

@@ -57,6 +57,22 @@ const QString& DocumentStore::readManySql(size_t n, bool lock) {
     return sql;
 }
 
+namespace {
+// The same as readManySql's, for SQLite: its plan of that OR gathers a set of row ids first,
+// several times the cost of one look-up of the key per document, which this asks for.
+const QString& readEachSql(size_t n) {
+    thread_local std::vector<QString> shapes;
+    if (shapes.size() <= n) shapes.resize(n + 1);
+    QString& sql = shapes[n];
+    if (sql.isEmpty())
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QStringLiteral(" UNION ALL ");
+            sql += QStringLiteral("SELECT coll, name, data, version FROM docs WHERE coll=?%1 AND name=?%2").arg(2 * i + 1).arg(2 * i + 2);
+        }
+    return sql;
+}
+}  // namespace
+
 std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vector<std::pair<qint64, QString>>& keys) {
     QHash<std::pair<qint64, QString>, size_t> asked;  // key -> its place in wanted
     std::vector<std::pair<qint64, QString>> wanted;
@@ -70,7 +86,7 @@ std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vec
     constexpr size_t kChunk = 64;
     for (size_t at = 0; at < wanted.size(); at += kChunk) {
         const size_t n = std::min(kChunk, wanted.size() - at);
-        auto s = prepare(readManySql(n));
+        auto s = prepare(engine_->kind() == SqlEngine::Kind::Sqlite ? readEachSql(n) : readManySql(n));
         for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
         while (s.step()) {
             const qint64 coll = s.integer(0);

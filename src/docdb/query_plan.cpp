@@ -154,6 +154,22 @@ qint64 boundedCount(DocumentStore& db, qint64 coll, const QString& table, const 
     return n;
 }
 
+// The rows of a multi-key filter, counted to the cap in one statement: a look-up's few keys
+// (a code's written forms) cost one index walk, not one each.
+qint64 boundedCount(DocumentStore& db, qint64 coll, const MultiPoint& m, int cap = kCountCap) {
+    if (m.keys.size() == 1) return boundedCount(db, coll, m.table, m.field, m.keys.front(), cap);
+    for (const auto& k : m.keys)
+        if (db.knownLarge(coll, m.table, m.field, k, cap)) return cap;
+    Sql sql;
+    QString keys;
+    for (const auto& k : m.keys) keys += (keys.isEmpty() ? QString() : QStringLiteral(",")) + sql.p(k);
+    sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key IN (%4) LIMIT %5) AS hits")
+                   .arg(m.table, sql.p(coll), sql.p(m.field), keys)
+                   .arg(cap);
+    Stmt s = sql.prepare(db);
+    return s.step() ? s.integer(0) : 0;
+}
+
 // Adds "AND EXISTS(...)" probes for every point filter except the driving one.
 void addProbes(Sql& sql, const QString& coll, const QString& nameColumn, const std::vector<Point>& points,
                const Point* except) {
@@ -194,8 +210,10 @@ struct Scan {
         qint64 best = -1;
         const auto capNow = [&best] { return best < 0 ? kCountCap : int(std::min<qint64>(kCountCap, best + 1)); };
         for (const auto& m : a.multis) {
-            qint64 n = 0;
-            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k, capNow());
+            const qint64 n = boundedCount(db, coll, m, capNow());
+            // Every filter must hold: a multi-key filter no row holds leaves nothing to read
+            // (a code no product holds).
+            if (n == 0) return true;
             if (best < 0 || n < best) {
                 best = n;
                 multi = &m;
@@ -264,8 +282,8 @@ struct Scan {
         // when they hold a small set it is loaded whole, as without a limit, rather than the
         // query streaming a shop's products in order and probing each for a key.
         for (const auto& m : a.multis) {
-            qint64 n = 0;
-            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k, kSmallSet);
+            const qint64 n = boundedCount(db, coll, m, kSmallSet);
+            if (n == 0) return {};
             if (n < kSmallSet) {
                 std::vector<DocumentSnapshot> all;
                 const bool decided = candidates(a, all);

@@ -41,15 +41,31 @@ public:
     void bind(int i, qint64 v) override {
         if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) fail();
     }
+    // Texts and blobs are bound where they stand, held here until the bindings are cleared:
+    // SQLite copying each one cost a write's statements an allocation a value.
     void bind(int i, const QString& v) override {
-        const QByteArray u = v.toUtf8();
-        if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+        if (i < 1) {
+            const QByteArray u = v.toUtf8();
+            if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+            return;
+        }
+        QByteArray& u = held(i);
+        u = v.toUtf8();
+        if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_STATIC) != SQLITE_OK) fail();
     }
     void bindBlob(int i, const QByteArray& v) override {
         // A null pointer would bind SQL NULL rather than an empty blob.
-        const int rc = v.isEmpty() ? sqlite3_bind_zeroblob(s_, i, 0)
-                                   : sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) fail();
+        if (v.isEmpty() || i < 1) {
+            const int rc = v.isEmpty() ? sqlite3_bind_zeroblob(s_, i, 0)
+                                       : sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) fail();
+            return;
+        }
+        QByteArray& b = held(i);
+        b = v;
+        // Bytes it does not own (fromRawData) may go before the statement runs.
+        if (!b.data_ptr().isMutable()) b.detach();
+        if (sqlite3_bind_blob(s_, i, b.constData(), int(b.size()), SQLITE_STATIC) != SQLITE_OK) fail();
     }
     bool step() override {
         const int rc = sqlite3_step(s_);
@@ -58,7 +74,10 @@ public:
         fail();
     }
     void reset() override { sqlite3_reset(s_); }
-    void clearBindings() override { sqlite3_clear_bindings(s_); }
+    void clearBindings() override {
+        sqlite3_clear_bindings(s_);
+        held_.clear();
+    }
     qint64 integer(int col) const override { return sqlite3_column_int64(s_, col); }
     QString text(int col) const override {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
@@ -73,8 +92,13 @@ public:
 
 private:
     [[noreturn]] void fail() const { failWith(sqlite3_db_handle(s_), sql_.left(60)); }
+    QByteArray& held(int i) {
+        if (size_t(i) > held_.size()) held_.resize(size_t(i));
+        return held_[size_t(i) - 1];
+    }
     QString sql_;
     sqlite3_stmt* s_;
+    std::vector<QByteArray> held_;  // by parameter, from 1
 };
 
 class SqliteEngine final : public SqlEngine {
@@ -108,6 +132,8 @@ public:
     }
     ~SqliteEngine() override {
         append_.reset();
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(commit_);
         beginRead_.reset();
         endRead_.reset();
         sqlite3_close(db_);
@@ -133,8 +159,9 @@ public:
         }
     }
 
-    void begin(const QStringList&) override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
-    void commit() override { exec(QStringLiteral("COMMIT")); }
+    // Prepared once, as the reads' are: parsing them again cost every commit a few statements.
+    void begin(const QStringList&) override { runKept(begin_, "BEGIN IMMEDIATE"); }
+    void commit() override { runKept(commit_, "COMMIT"); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -270,8 +297,26 @@ private:
         if (!hasGone->step()) exec(QStringLiteral("ALTER TABLE changes ADD COLUMN gone BLOB"));
     }
 
+    // Fails as exec() does, with the same words.
+    void runKept(sqlite3_stmt*& kept, const char* sql) {
+        if (!kept && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+            kept = nullptr;
+            return exec(QString::fromLatin1(sql));
+        }
+        const int rc = sqlite3_step(kept);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            sqlite3_reset(kept);
+            return;
+        }
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(kept);
+        throw Error(Code::Internal, QStringLiteral("Local database: %1").arg(msg));
+    }
+
     sqlite3* db_ = nullptr;
     QString file_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     std::unique_ptr<EngineStmt> append_;
     std::unique_ptr<EngineStmt> beginRead_, endRead_;
 };

@@ -589,7 +589,9 @@ CheckedMaps& threadCheckedMaps() {
 }
 
 void putBigEndian(QByteArray& out, quint64 v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.append(char(quint8(v >> (8 * i))));
+    char b[8];
+    for (int i = 0; i < bytes; ++i) b[i] = char(quint8(v >> (8 * (bytes - 1 - i))));
+    out.append(b, bytes);
 }
 
 // Doubles as unsigned integers whose order is the numeric order; NaN below everything.
@@ -625,6 +627,120 @@ Map decodeDocument(const QByteArray& bytes) {
     Map m = r.map(0);
     if (r.p != r.end) r.bad();
     return m;
+}
+
+namespace {
+
+// Walks a value's bytes for what the storable check asks of it once decoded: false at the
+// first value past maxDepth or timestamp out of [minSeconds, maxSeconds].
+struct WithinWalk {
+    Reader& r;
+    int maxDepth;
+    qint64 minSeconds, maxSeconds;
+
+    bool value(int depth) {
+        if (depth > maxDepth) return false;
+        switch (r.byte()) {
+        case TNull:
+        case TFalse:
+        case TTrue: return true;
+        case TInt: r.varint(); return true;
+        case TDouble:
+            if (r.end - r.p < 8) r.bad();
+            r.p += 8;
+            return true;
+        case TTimestamp: {
+            const qint64 seconds = unzigzag(r.varint());
+            return r.varint() < 1000000000ull && seconds >= minSeconds && seconds <= maxSeconds;
+        }
+        case TString:
+        case TBytes:
+        case TReference: r.skipBytes(); return true;
+        case TArray: {
+            const quint64 n = r.varint();
+            if (n > quint64(r.end - r.p)) r.bad();
+            for (quint64 i = 0; i < n; ++i)
+                if (!value(depth + 1)) return false;
+            return true;
+        }
+        case TMap: {
+            const quint64 n = r.varint();
+            if (n > quint64(r.end - r.p)) r.bad();
+            for (quint64 i = 0; i < n; ++i) {
+                r.skipBytes();
+                if (!value(depth + 1)) return false;
+            }
+            return true;
+        }
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool encodedWithin(QByteArrayView bytes, int depth, int maxDepth, qint64 minSeconds, qint64 maxSeconds) {
+    Reader r{bytes.data(), bytes.data() + bytes.size()};
+    WithinWalk walk{r, maxDepth, minSeconds, maxSeconds};
+    try {
+        return walk.value(depth) && r.p == r.end;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::optional<Value> unionEncoded(const Value& previous, const Array& elements) {
+    const detail::EncodedArray* kept = previous.encodedArray();
+    if (!kept) return std::nullopt;
+    // Texts only: one equals a stored element exactly when their stored forms are the same bytes.
+    std::vector<QByteArray> wanted;
+    wanted.reserve(elements.size());
+    for (const auto& e : elements) {
+        if (!e.isString()) return std::nullopt;
+        const QString s = e.toString();
+        if (!s.isValidUtf16()) return std::nullopt;
+        QByteArray one;
+        one.append(char(TString));
+        putText(one, s);
+        wanted.push_back(std::move(one));
+    }
+    const QByteArrayView bytes = kept->bytes();
+    Reader r{bytes.data(), bytes.data() + bytes.size()};
+    std::vector<QByteArrayView> texts;  // the stored elements that are texts, tag included
+    quint64 n = 0;
+    qsizetype elementsFrom = 0;
+    try {
+        if (r.byte() != TArray) return std::nullopt;
+        n = r.varint();
+        if (n > quint64(r.end - r.p)) return std::nullopt;
+        elementsFrom = r.p - bytes.data();
+        for (quint64 i = 0; i < n; ++i) {
+            const char* from = r.p;
+            r.skip(1);
+            if (quint8(*from) == TString) texts.emplace_back(from, r.p - from);
+        }
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (r.p != r.end) return std::nullopt;
+    QByteArray added;
+    quint64 count = n;
+    for (const auto& w : wanted) {
+        const auto same = [&](QByteArrayView t) { return t == QByteArrayView(w); };
+        if (std::any_of(texts.begin(), texts.end(), same)) continue;
+        texts.emplace_back(w);  // an element given twice is added once
+        added.append(w);
+        ++count;
+    }
+    if (count == n) return previous;
+    QByteArray out;
+    out.reserve(bytes.size() + added.size() + 10);
+    out.append(char(TArray));
+    putVarint(out, count);
+    out.append(bytes.data() + elementsFrom, bytes.size() - elementsFrom);
+    out.append(added);
+    const qsizetype size = out.size();
+    return Value(std::make_shared<detail::EncodedArray>(std::move(out), 0, size, kept->depth(), kept->holdsNaN()));
 }
 
 Array decodeArrayAt(const QByteArray& document, qsizetype from, qsizetype size, int depth) {
@@ -809,6 +925,8 @@ Value decodeWire(const QByteArray& bytes) {
 
 QByteArray sortKey(const Value& v) {
     QByteArray out;
+    // One allocation: a rank byte and at most sixteen more, or an ASCII text's bytes.
+    out.reserve(v.isString() || v.isReference() ? 1 + std::min<qsizetype>(v.toString().size(), kIndexKeyBytes) : 17);
     out.append(char(typeOrder(v.type())));
     switch (v.type()) {
     case Value::Type::Null: break;

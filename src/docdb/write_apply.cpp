@@ -1,6 +1,7 @@
 #include "docdb/write_apply.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/encoded_array.h"
 #include "docdb/value_codec.h"
 
 #include <algorithm>
@@ -59,6 +60,12 @@ void checkStorableValue(const QString& path, const QString& field, const Value& 
         break;
     }
     case Value::Type::Array:
+        // An array read from a stored document and left as it was is checked in its bytes: a
+        // product's increment does not build its search prefixes for this. One that fails is
+        // built, and the check below says what fails.
+        if (const detail::EncodedArray* kept = v.encodedArray();
+            kept && codec::encodedWithin(kept->bytes(), depth, codec::kMaxDepth, kMinSeconds, kMaxSeconds))
+            break;
         for (const auto& e : v.toArray()) checkStorableValue(path, field, e, depth + 1, nullptr);
         break;
     case Value::Type::Map:
@@ -88,8 +95,17 @@ bool containsValue(const Array& a, const Value& v) {
     return false;
 }
 
+// Transforms stand in maps only (checkWrite refuses them in arrays).
+bool holdsTransform(const Map& data) {
+    for (const auto& [k, v] : data)
+        if (v.isTransform() || (v.isMap() && holdsTransform(v.toMap()))) return true;
+    return false;
+}
+
 // Builds a new map: plain values replace, field values resolve against the same path in base.
 Map resolveAll(const Map& data, const Map* base, const Timestamp& now) {
+    // Nothing to resolve (an order's set): the same map, without building it key by key.
+    if (!holdsTransform(data)) return data;
     Map out;
     for (const auto& [k, v] : data) {
         const Value* prev = base ? base->find(k) : nullptr;
@@ -153,6 +169,9 @@ std::optional<Value> resolveTransform(const Transform& t, const Value* previous,
     case Transform::Kind::ServerTimestamp: return Value(now);
     case Transform::Kind::Increment: return increment(t, previous);
     case Transform::Kind::ArrayUnion: {
+        // A cash session's list of orders grows by one id a sale: not built to add it.
+        if (previous && t.elements)
+            if (auto kept = codec::unionEncoded(*previous, *t.elements)) return kept;
         Array out = previous && previous->isArray() ? previous->toArray() : Array{};
         if (t.elements)
             for (const auto& e : *t.elements)

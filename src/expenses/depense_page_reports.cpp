@@ -44,6 +44,12 @@ QCoro::Task<bool> DepensePageState::printReport(QPointer<DepensePageState> self,
     if (!self) co_return false;
     // The archive has no live orders to set against its movements.
     if (report == Report::rentabilite && self->archiveMode()) co_return false;
+    if (!self->archiveMode()) {
+        // Both reports name the categories, which may still be on their way.
+        co_await loadCategories(self);
+        while (self && !self->categoriesLoaded_ && self->categoriesLoading_) co_await NextTurn{};
+        if (!self) co_return false;
+    }
     if (report == Report::rentabilite) {
         // The catalogue may still be on its way.
         co_await loadProduits(self);

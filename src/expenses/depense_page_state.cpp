@@ -112,23 +112,39 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     if (!self) co_return;
     co_await readTypes(self);
     if (!self) co_return;
+    self->loading_ = false;
+    emit self->loadingChanged();
+    emit self->changed();
+    // The categories and the catalogue grow with the shop: they are read after the list's
+    // first page, and only their pickers and the reports wait for them.
+    if (!self->live_ || self->live_->isLoaded())
+        runInBackground(loadPickers(self));
+    else
+        QObject::connect(self->live_, &QueryListModel::snapshotApplied, self.data(),
+                         [self] { runInBackground(loadPickers(self)); }, Qt::SingleShotConnection);
+}
+
+QCoro::Task<void> DepensePageState::loadPickers(QPointer<DepensePageState> self) {
+    // Not in the turn that applied the first page: that page is painted first.
+    co_await NextTurn{};
+    co_await loadCategories(self);
+    co_await loadProduits(self);
+}
+
+QCoro::Task<void> DepensePageState::loadCategories(QPointer<DepensePageState> self) {
+    if (!self || self->categoriesLoaded_ || self->categoriesLoading_) co_return;
+    self->categoriesLoading_ = true;
     try {
-        auto categories = co_await readAll<Categorie>(guard, Categorie::get(db, shopId));
+        auto categories = co_await readAll<Categorie>(self->device_.guard, Categorie::get(self->device_.db, self->shop_.id));
         if (self) self->categories_ = std::move(categories);
     } catch (...) {
         qCWarning(lcExpenses) << "the shop's categories not read:" << dorvik::whatOf(std::current_exception());
     }
     if (!self) co_return;
-    self->loading_ = false;
-    emit self->loadingChanged();
+    // A failed read leaves the picker empty; it is not tried again on this visit.
+    self->categoriesLoading_ = false;
+    self->categoriesLoaded_ = true;
     emit self->changed();
-    // The catalogue grows with the shop: it is read after the list's first page, and only the
-    // product picker and the profitability report wait for it.
-    if (!self->live_ || self->live_->isLoaded())
-        runInBackground(loadProduits(self));
-    else
-        QObject::connect(self->live_, &QueryListModel::snapshotApplied, self.data(),
-                         [self] { runInBackground(loadProduits(self)); }, Qt::SingleShotConnection);
 }
 
 QCoro::Task<void> DepensePageState::loadProduits(QPointer<DepensePageState> self) {

@@ -216,7 +216,9 @@ private:
     QString& textOf(Picker picker);
     static QCoro::Task<void> initializeData(QPointer<DepensePageState> self);
     static QCoro::Task<void> readTypes(QPointer<DepensePageState> self);
+    static QCoro::Task<void> loadCategories(QPointer<DepensePageState> self);
     static QCoro::Task<void> loadProduits(QPointer<DepensePageState> self);
+    static QCoro::Task<void> loadPickers(QPointer<DepensePageState> self);
     static QCoro::Task<void> reloadTypes(QPointer<DepensePageState> self);
     static QCoro::Task<void> initArchive(QPointer<DepensePageState> self);
 
@@ -236,6 +238,8 @@ private:
     std::vector<TypeMouvementCash> types_;
     std::vector<Categorie> categories_;
     std::vector<Produit> produits_;
+    bool categoriesLoaded_ = false;
+    bool categoriesLoading_ = false;
     bool produitsLoaded_ = false;
     bool produitsLoading_ = false;
     std::unique_ptr<DepenseService> service_;

@@ -148,10 +148,21 @@ QCoro::Task<bool> BulletinService::existsForPeriod(int annee, QString employerId
 
 QCoro::Task<double> BulletinService::masseSalarialeAnnee(int annee, QString entrepriseId) const {
     namespace K = BulletinSvcK;
-    auto reading = getQueryOfflineSafe(sources_.guard, bulletins().whereEqualTo(K::entrepriseId, entrepriseId).whereEqualTo(K::annee, annee));
-    const docdb::QuerySnapshot found = co_await reading;
+    const docdb::Query year = bulletins().whereEqualTo(K::entrepriseId, entrepriseId).whereEqualTo(K::annee, annee);
+    // The engine sums the index rows that carry the net total, the payslips left unread; a
+    // client that cannot, or a total it cannot add up, has the documents read.
+    auto summing = getFirestoreAggregateOnline(
+        sources_.guard, year, {docdb::AggregateField{docdb::AggregateField::Kind::Sum, K::totalNet, QStringLiteral("sum")}}, true);
+    const std::optional<docdb::AggregateSnapshot> summed = co_await summing;
     double total = 0;
-    for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.get(K::totalNet));
+    const docdb::Value sum = summed ? summed->get(QStringLiteral("sum")) : docdb::Value();
+    if (sum.isNumber() && std::isfinite(sum.toDouble())) {
+        total = sum.toDouble();
+    } else {
+        auto reading = getQueryOfflineSafe(sources_.guard, year);
+        const docdb::QuerySnapshot found = co_await reading;
+        for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.get(K::totalNet));
+    }
     // Payslips stored before amounts were whole may carry fractions: the year's sum is whole.
     co_return double(Money::roundHalfAwayFromZero(total));
 }

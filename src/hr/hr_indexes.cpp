@@ -87,6 +87,8 @@ const docdb::IndexTable& hrIndexes() {
             {HrPRK::collection,
              {{HrPRK::entrepriseId}, {HrPRK::annee, HrIndexMode::Descending}, {HrPRK::periode, HrIndexMode::Descending},
               {HrPRK::statut}, {HrPRK::type}}},
+            // The month's bonuses of a company, summed from the rows.
+            {HrPRK::collection, {{HrPRK::entrepriseId}, {HrPRK::annee}, {HrPRK::periode}}, {HrPRK::montant}},
             {HrPRK::collection, {{HrPRK::employerId}, {HrPRK::annee}, {HrPRK::periode}, {HrPRK::statut}}},
             {HrPRK::collection, {{HrPRK::entrepriseId}, {HrPRK::employerId}, {HrPRK::annee}, {HrPRK::periode}, {HrPRK::statut}}},
             {HrPRK::collection, {{HrPRK::bulletinId}, {HrPRK::statut}}},
@@ -103,6 +105,8 @@ const docdb::IndexTable& hrIndexes() {
             // Payslips of a company's month, of a company's employee latest first, of an
             // employee latest first, validated of a year, and of one month.
             {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::annee}, {HrBK::periode}}},
+            // The year's payroll mass, summed from the rows.
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::annee}}, {HrBK::totalNet}},
             {HrBK::collection,
              {{HrBK::entrepriseId}, {HrBK::employerId}, {HrBK::annee, HrIndexMode::Descending}, {HrBK::periode, HrIndexMode::Descending}}},
             {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::annee, HrIndexMode::Descending}, {HrBK::periode, HrIndexMode::Descending}}},

@@ -146,12 +146,21 @@ QCoro::Task<RhStatsService::PayFigures> RhStatsService::payFigures(QString entre
     }
 
     if (reads(HrRights::Readers::primes())) {
-        auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
-                                                           .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
-                                                           .whereEqualTo(PrimeKeys::annee, Y)
-                                                           .whereEqualTo(PrimeKeys::periode, P));
-        const docdb::QuerySnapshot bonuses = co_await bonusRead;
-        for (const docdb::DocumentSnapshot& d : bonuses.docs()) out.primes += rhsAmount(d.get(PrimeKeys::montant));
+        const docdb::Query month = s_.db.collection(PrimeKeys::collection)
+                                       .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
+                                       .whereEqualTo(PrimeKeys::annee, Y)
+                                       .whereEqualTo(PrimeKeys::periode, P);
+        // Summed from the index rows that carry the amount where the engine can.
+        auto summing = getFirestoreAggregateOnline(
+            s_.guard, month, {docdb::AggregateField{docdb::AggregateField::Kind::Sum, PrimeKeys::montant, QStringLiteral("sum")}}, true);
+        const std::optional<docdb::AggregateSnapshot> summed = co_await summing;
+        if (summed && summed->get(QStringLiteral("sum")).isNumber()) {
+            out.primes = summed->get(QStringLiteral("sum")).toDouble();
+        } else {
+            auto bonusRead = getQueryOfflineSafe(s_.guard, month);
+            const docdb::QuerySnapshot bonuses = co_await bonusRead;
+            for (const docdb::DocumentSnapshot& d : bonuses.docs()) out.primes += rhsAmount(d.get(PrimeKeys::montant));
+        }
     }
     co_return out;
 }

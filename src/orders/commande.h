@@ -119,10 +119,15 @@ public:
     // One line's amount: its unit price (wholesale when asked) × its quantity; 0 without a
     // product id.
     static qint64 calculMontantLigne(const docdb::Map& line, bool wholesale);
+    // The same from the line's fields already found (each nullptr when absent).
+    static qint64 calculMontantLigne(const docdb::Value* produit, const docdb::Value* conditionnement,
+                                     const docdb::Value* quantite, bool wholesale);
 
     qint64 montantRembourseSav() const;
     qint64 montantPayeNet() const;
     qint64 montantTtcNet() const;
+    // The same with the lines' total (calculateTotalHT) already summed by the caller.
+    qint64 montantTtcNet(qint64 totalHt) const;
     // The lines' amount less what after-sales refunds gave back, as montantTtcNet takes it off.
     qint64 montantHtNet() const;
     // Per line, the units its product's refund entries gave back ("produit_id", else "produit_nom"

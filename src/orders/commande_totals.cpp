@@ -52,9 +52,13 @@ qint64 Commande::calculMontantLigne(const Map& line, bool wholesale) {
     // The line's fields found once, for the product's id and its unit price alike.
     const Value* produit = line.find(K::produit);
     if (!produit || !produit->isMap() || !produit->toMap().has(K::id)) return 0;
-    const Value* cond = line.find(K::conditionnement);
+    return calculMontantLigne(produit, line.find(K::conditionnement), line.find(K::quantite), wholesale);
+}
+
+qint64 Commande::calculMontantLigne(const Value* produit, const Value* cond, const Value* quantite, bool wholesale) {
+    if (!produit || !produit->isMap() || !produit->toMap().has(K::id)) return 0;
     static const Map none;
-    const qint64 quantity = lineQuantity(line);
+    const qint64 quantity = quantite ? WholesalePrices::parseGrosInt(*quantite).value_or(0) : 0;
     return WholesalePrices::getPrixUnitaireLigne(wholesale, produit->toMap(), cond && cond->isMap() ? cond->toMap() : none,
                                                  quantity) *
            quantity;
@@ -86,9 +90,11 @@ qint64 Commande::montantRembourseSav() const {
 
 qint64 Commande::montantPayeNet() const { return std::max<qint64>(0, montantPayer - montantRembourseSav()); }
 
-qint64 Commande::montantTtcNet() const {
+qint64 Commande::montantTtcNet() const { return montantTtcNet(calculateTotalHT()); }
+
+qint64 Commande::montantTtcNet(qint64 totalHt) const {
     qint64 gross = credit + montantPayer;
-    for (const qint64 candidate : {calculateTotalTTC(), montantTtc, montantTotal}) {
+    for (const qint64 candidate : {totalHt - reductionDeduite() + montantTva, montantTtc, montantTotal}) {
         if (candidate >= 1) {
             gross = candidate;
             break;

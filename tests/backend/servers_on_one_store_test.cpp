@@ -8,6 +8,7 @@
 #include "backend/verification_codes.h"
 #include "backend/verification_limits.h"
 #include "backend_fixture.h"
+#include "raw_http_client.h"
 #include "platform/database_file_storage.h"
 #include "platform/http_client.h"
 #include "platform/server_file_storage.h"
@@ -19,6 +20,10 @@
 #include <QTemporaryDir>
 
 #include <sodium.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using docdb::Map;
 
@@ -145,6 +150,48 @@ TEST_F(ServersOnOneStoreTest, AnAccountMadeThroughOneSignsInThroughTheOtherWhose
     // One data folder for each, holding no account and no key.
     for (Server* s : {&a, &b})
         EXPECT_EQ(QDir(s->folder.path()).entryList(QDir::Files), QStringList()) << "the server's folder keeps none of it";
+}
+
+// The limits' counts are rows of the shared database: a sign-in whose check waits for them (a
+// busy database, here their table locked by another connection) holds no other request of the
+// server it came to.
+TEST_F(ServersOnOneStoreTest, ASignInWaitingForItsLimitsHoldsNoOtherRequest) {
+    a.admin->createAccount("224620000072@dorvik.test", "secret-1");
+    std::atomic<bool> locked{false}, release{false};
+    std::thread holder([&] {
+        platform::ServerStateDb other(pg);
+        other.inTransaction([&](docdb::store::SqlEngine& e) {
+            e.exec(QStringLiteral("LOCK TABLE server_events IN ACCESS EXCLUSIVE MODE"));
+            locked = true;
+            // Let go in any case, so that a listener held by the lock does not hang the test.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test_wait::kDeadlineSeconds + 5);
+            while (!release && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    });
+    platform::ServerStateDb probe(pg);
+    const auto waitingForALock = [&probe] {
+        return probe.with([](docdb::store::SqlEngine& e) {
+            auto st = e.prepare(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted"));
+            return st->step() && st->integer(0) > 0;
+        });
+    };
+    const quint16 port = quint16(QUrl(a.api->apiBaseUrl()).port());
+    EXPECT_TRUE(waitUntil([&] { return locked.load(); }, "the limits' rows locked"));
+
+    RawHttpClient signingIn(port);
+    const QByteArray body = docdb::json::write(docdb::Value(Map{{"email", "224620000072@dorvik.test"}, {"password", "guess-1"}}));
+    signingIn.send("POST /api/auth/sign-in HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                   "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(waitUntil(waitingForALock, "the sign-in's check waiting for the lock"));
+    RawHttpClient asking(port);
+    asking.send("GET /api/config HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(asking.status(), 200) << "answered while the sign-in waits";
+    EXPECT_TRUE(signingIn.received.isEmpty()) << "the sign-in is answered once its limits are read";
+
+    release = true;
+    holder.join();
+    EXPECT_EQ(signingIn.status(), 400);
+    EXPECT_TRUE(signingIn.received.contains(platform::AuthCode::WrongPassword));
 }
 
 TEST_F(ServersOnOneStoreTest, ACodeSentByOneIsCheckedByTheOtherAndItsTokenSpentOnce) {

@@ -1,5 +1,6 @@
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
+#include "docdb/write_apply.h"
 #include "stored_bytes.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,94 @@ TEST(EncodedArray, DamagedArraysAreFoundWhenTheDocumentIsRead) {
     EXPECT_EQ(codeOf([&] { codec::decodeDocument(tooDeep); }), Code::Internal);
     const QByteArray sound = documentHolding(QByteArray("\x09\x02\x03\x02\x06\x02" "ab", 8));
     EXPECT_EQ(codec::decodeDocument(sound).value("a"), Value(Array{Value(1), Value("ab")}));
+}
+
+namespace {
+
+// The message a storable check gives, empty when it passes.
+QString refusal(const Map& document) {
+    try {
+        apply::checkStorable(QStringLiteral("c/d"), document);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// An array union into an array read from a stored document, against the same union into the
+// array built in memory: the same elements in the same order and kinds, stored the same, and
+// read back whole, at the top and one map down.
+TEST(EncodedArray, UnionIntoAStoredArrayIsTheUnionIntoTheBuiltOne) {
+    struct Case {
+        const char* name;
+        Array stored;
+        Array added;
+    };
+    const std::vector<Case> cases = {
+        {"a new text", {"a", "b"}, {"c"}},
+        {"a text held already", {"a", "b"}, {"b"}},
+        {"a text given twice", {"a"}, {"c", "c", "a"}},
+        {"texts among other kinds", {Value(1), "a", Value(Map{{"m", 1}}), Value(Array{2, "x"})}, {"1", "a", "x"}},
+        {"a text named as a reference", {Value::reference("c/x")}, {"c/x"}},
+        {"texts beyond ASCII", {QStringLiteral("é")}, {QStringLiteral("é"), QStringLiteral("ü")}},
+        {"a number", {Value(1.0), "a"}, {Value(1), Value(2)}},
+        {"a text and a number", {"a"}, {"b", Value(3)}},
+        {"an empty stored array", {}, {"a"}},
+    };
+    const Timestamp now{1760000000, 0};
+    for (const auto& c : cases) {
+        for (const QString field : {QStringLiteral("list"), QStringLiteral("m.list")}) {
+            const Map built = field == QLatin1String("list") ? Map{{"list", c.stored}, {"other", 1}}
+                                                             : Map{{"m", Map{{"list", c.stored}}}, {"other", 1}};
+            const Map read = codec::decodeDocument(codec::encodeDocument(built));
+            const Write w{Write::Kind::Update, QStringLiteral("c/d"), Map{{field, FieldValue::arrayUnion(c.added)}}, {}};
+            const Map expected = *apply::applyWrite(w, built, now);
+            const Map got = *apply::applyWrite(w, read, now);
+            const QString where = QStringLiteral("%1 at %2").arg(QLatin1String(c.name), field);
+            EXPECT_EQ(Value(got).debugString(), Value(expected).debugString()) << qPrintable(where);
+            EXPECT_EQ(codec::encodeDocument(got), codec::encodeDocument(expected)) << qPrintable(where);
+            EXPECT_EQ(Value(codec::decodeDocument(codec::encodeDocument(got))).debugString(), Value(expected).debugString())
+                << qPrintable(where);
+            EXPECT_TRUE(got == expected) << qPrintable(where);
+            EXPECT_EQ(refusal(got), QString()) << qPrintable(where);
+        }
+    }
+}
+
+// The storable check of a write that keeps an array read from a stored document refuses what
+// it refuses in the same array built in memory, with the same words: a timestamp out of range
+// inside it, and an array set deeper than values may nest.
+TEST(EncodedArray, StoredArraysKeptByAWriteAreCheckedAsBuiltOnes) {
+    const auto nested = [](Value v, int levels) {
+        for (int i = 0; i < levels; ++i) v = Value(Map{{"n", v}});
+        return v;
+    };
+    const Value late(Timestamp{253402300800LL, 0});
+    const Value early(Timestamp{-62135596801LL, 0});
+    struct Case {
+        const char* name;
+        Value array;  // the field "a" of the stored document
+        int deeper;   // the levels of maps the write puts it under
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"texts and numbers", Value(Array{"a", 1, 2.5, Value(Map{{"t", Value(Timestamp{1760000000, 5})}})}), 0, false},
+        {"a timestamp past the last second", Value(Array{"a", late}), 0, true},
+        {"a timestamp before the first, in a map", Value(Array{Value(Map{{"t", early}})}), 0, true},
+        {"a timestamp past the last, an array down", Value(Array{Value(Array{late})}), 0, true},
+        {"an array holding arrays, moved to the deepest level allowed", Value(Array{1}), 98, false},
+        {"the same, a level deeper", Value(Array{1}), 99, true},
+        {"an array two levels deep, moved one level past", Value(Array{Value(Array{1})}), 98, true},
+    };
+    for (const auto& c : cases) {
+        const Map read = codec::decodeDocument(codec::encodeDocument(Map{{"a", c.array}}));
+        const Value& kept = *read.find("a");
+        const Map written{{"b", nested(kept, c.deeper)}};
+        const Map built{{"b", nested(c.array, c.deeper)}};
+        const QString expected = refusal(built);
+        EXPECT_EQ(!expected.isEmpty(), c.refused) << c.name << ": " << qPrintable(expected);
+        EXPECT_EQ(refusal(written), expected) << c.name;
+    }
 }

@@ -1,7 +1,9 @@
 #include "local_client_fixture.h"
 
 #include "app_indexes/application_indexes.h"
+#include "docdb/composite_index.h"
 #include "docdb/query_eval.h"
+#include "docdb/value_codec.h"
 #include "support/wait_until.h"
 
 
@@ -356,3 +358,32 @@ TEST_P(CompositeIndexTest, ADaysOrdersOfAShopListNewestFirstAtEveryDay) {
 INSTANTIATE_TEST_SUITE_P(Engines, CompositeIndexTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace
+
+// The bytes of a key component as files hold them: zero bytes escaped, a two-byte end, every
+// byte inverted for a descending field. Rows already written are found by these bytes.
+TEST(CompositeKeyBytes, ComponentsKeepTheirStoredForm) {
+    struct Case {
+        QByteArray sortKey;
+        bool descending;
+        QByteArray stored;
+    };
+    const std::vector<Case> cases = {
+        {QByteArray(), false, QByteArray("\x00\x01", 2)},
+        {QByteArray("ab"), false, QByteArray("ab\x00\x01", 4)},
+        {QByteArray("a\x00" "b\x00", 4), false, QByteArray("a\x00\xff" "b\x00\xff\x00\x01", 8)},
+        {QByteArray("\x00", 1), true, QByteArray("\xff\x00\xff\xfe", 4)},
+        {QByteArray("ab"), true, QByteArray("\x9e\x9d\xff\xfe", 4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(composite::component(c.sortKey, c.descending), c.stored) << c.sortKey.toHex().constData();
+    // Appended after another field's component, as a key of several fields is built: each
+    // field's bytes as alone, the second's inversion not reaching into the first.
+    for (const bool descending : {false, true}) {
+        const CompositeIndex index{"c", {{"a", Mode::Descending}, {"b", descending ? Mode::Descending : Mode::Ascending}}, {}};
+        const Map doc{{"a", "xy"}, {"b", 7}};
+        const auto keys = composite::keysOf(index, doc);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0], composite::component(codec::sortKey(Value("xy")), true) +
+                               composite::component(codec::sortKey(Value(7)), descending));
+    }
+}

@@ -157,6 +157,39 @@ TEST_P(QueryPlanFiltersTest, ContradictoryFiltersFindNothing) {
     }
 }
 
+// A look-up by several keys (a code's written forms) with the shop beside it: what the keys
+// hold is the reference's whatever their kinds and overlaps, and keys no row holds are known
+// from one count, without counting the shop or reading anything.
+TEST_P(QueryPlanFiltersTest, AListOfKeysFindsWhatItsKeysHoldAndAMissCostsOneCount) {
+    using Op = Filter::Op;
+    const Filter b1 = ff("boutique", Op::Eq, "B1");
+    const OrderBy byNom{"nom", false};
+    struct Case {
+        const char* name;
+        QuerySpec q;
+        bool miss;
+    };
+    const std::vector<Case> cases = {
+        {"elements, one held", produits({b1, ff("termes", Op::ArrayContainsAny, Array{"zz", "co"})}), false},
+        {"elements held by the same documents", produits({b1, ff("termes", Op::ArrayContainsAny, Array{"c", "co"})}), false},
+        {"values of two kinds", produits({b1, ff("stock", Op::In, Array{3, "beaucoup", 2.5})}), false},
+        {"values, a page by name", produits({b1, ff("stock", Op::In, Array{3, "beaucoup"})}, {byNom}, 4), false},
+        {"elements no document holds", produits({b1, ff("termes", Op::ArrayContainsAny, Array{"zz", "yy"})}), true},
+        {"values no document holds", produits({b1, ff("stock", Op::In, Array{99, "rien", 4.5})}), true},
+        {"a value held only as an element", produits({b1, ff("termes", Op::In, Array{"co", "c"})}), true},
+        {"held nowhere, a page by name", produits({b1, ff("stock", Op::In, Array{99, "rien"})}, {byNom}, 4), true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QString> want = reference(c.q);
+        EXPECT_EQ(want.empty(), c.miss) << c.name;
+        EXPECT_EQ(run(c.q), want) << c.name;
+        if (!c.miss) continue;
+        int selects = 0;
+        for (const QString& sql : statementsOf(c.q)) selects += sql.startsWith(QStringLiteral("SELECT")) ? 1 : 0;
+        EXPECT_EQ(selects, 1) << c.name;
+    }
+}
+
 // Thirty equalities on thirty fields, through the single-field rows and through a composite
 // index: the result is the reference's, and no statement probes past the bound.
 TEST_P(QueryPlanFiltersTest, APlanJoinsAtMostTheBoundOfIndexProbes) {

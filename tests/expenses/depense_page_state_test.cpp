@@ -200,16 +200,20 @@ TEST_F(DepensePageStateTest, PickersSuggestByNameAndOnlyAChoiceSetsAFilter) {
     EXPECT_TRUE(s->pickerText(Picker::user).isEmpty());
 }
 
-// The catalogue grows with the shop: the page is ready before it is read, and the product
-// picker has it once read.
-TEST_F(DepensePageStateTest, ThePageIsReadyBeforeTheCatalogueIsRead) {
+// The categories and the catalogue grow with the shop: the page is ready before they are
+// read, and their pickers have them once read.
+TEST_F(DepensePageStateTest, ThePageIsReadyBeforeTheCategoriesAndTheCatalogueAreRead) {
     await(world.db().doc("produits/p1").set(Map{{"nom", "Savon"}, {"prix_vente", 2500}, {"categorie", Map{{"id", "c1"}, {"boutique", Map{{"id", "B1"}}}}}}));
+    await(world.db().doc("categories/c1").set(Map{{"nom", "Hygiène"}, {"boutique", Map{{"id", "B1"}}}}));
     auto s = std::make_unique<DepensePageState>(DepensePageSources{till(), archive}, DepensePageArgs{shop});
     // What the first frame after the constructor finds.
     EXPECT_FALSE(s->isLoading());
     EXPECT_TRUE(s->suggestions(Picker::product, "sav").empty());
+    EXPECT_TRUE(s->suggestions(Picker::category, "hyg").empty());
     settle();
     EXPECT_EQ(s->suggestions(Picker::product, "sav").size(), 1u);
+    ASSERT_EQ(s->suggestions(Picker::category, "hyg").size(), 1u);
+    EXPECT_EQ(s->suggestions(Picker::category, "hyg").front().id, "c1");
 }
 
 TEST_F(DepensePageStateTest, HiddenMovementsNeverShowAndDoNotStopThePaging) {

@@ -172,6 +172,10 @@ TEST_F(BulletinTest, TheQueriesFindTheMonthTheYearsMassAndTheCompanysList) {
     payslip("b5", "e1", "12", 700, "valide", Value("E1"), 2024);
 
     EXPECT_DOUBLE_EQ(await(bulletins.masseSalarialeAnnee(2025, "E1")), 3000.0) << "drafts in, texts as 0, other years out";
+    // The engine gives the same from its index rows, none of the year's payslips read.
+    const qint64 fromRows = world.local->aggregatesFromIndexRows();
+    EXPECT_DOUBLE_EQ(await(BulletinService(engineSources()).masseSalarialeAnnee(2025, "E1")), 3000.0);
+    EXPECT_EQ(world.local->aggregatesFromIndexRows() - fromRows, 1);
     // Whichever company holds it.
     EXPECT_TRUE(await(bulletins.existsForPeriod(2025, "e2", "02")));
     EXPECT_FALSE(await(bulletins.existsForPeriod(2025, "e2", "2")));

@@ -37,6 +37,9 @@ protected:
     HrFixture() { declareApplicationIndexes(*world.local); }
 
     HrSources sources() { return HrSources{world.db(), world.clock, session, world.guard()}; }
+    // The same on the engine itself, without the test's fault wrapper: what answers counts and
+    // sums from its own rows, as a till's file does.
+    HrSources engineSources() { return HrSources{docdb::Database(world.local), world.clock, session, world.guard()}; }
 
     static Utilisateur manager() {
         Utilisateur u;

@@ -122,6 +122,22 @@ TEST_F(RhStatsTest, AmountsOfAnotherKindCountZeroAndTheOlderSalaryNameIsRead) {
     EXPECT_DOUBLE_EQ(s.value(K::primesMoisTotal).toDouble(), 50000.0);
     EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 1500000);
     EXPECT_EQ(s.value(K::bulletinsMois).toLongLong(), 1);
+
+    // The engine gives the same sums from its index rows alone, whoever may read only them.
+    struct FromRows {
+        UserAction reader;
+        QString figure;
+        double value;
+        qint64 aggregates;  // the payslips' month is counted from them too
+    };
+    for (const FromRows& c : std::vector<FromRows>{{UserAction::consulterPrimes, K::primesMoisTotal, 50000.0, 1},
+                                                   {UserAction::consulterBulletins, K::masseSalarialeAnnee, 1500000, 2}}) {
+        SCOPED_TRACE(c.figure.toStdString());
+        grantOnly({c.reader});
+        const qint64 before = world.local->aggregatesFromIndexRows();
+        EXPECT_DOUBLE_EQ(await(RhStatsService(engineSources()).snapshot("B1", "E1")).value(c.figure).toDouble(), c.value);
+        EXPECT_EQ(world.local->aggregatesFromIndexRows() - before, c.aggregates);
+    }
 }
 
 TEST_F(RhStatsTest, TheCsvHoldsTheHeaderAndOneLineOfFiguresInTheirExactForms) {

@@ -72,7 +72,7 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     std::vector<ReceiptTotals::Line> lines;
     for (const docdb::Value& value : c.lignes) {
         if (!value.isMap()) continue;
-        const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality());
+        const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality(), c.commandeEnGros);
         lines.push_back(line);
         const QString label = clean(line.nom + QStringLiteral(" x ") + line.quantiteText);
         auto t = say(nyx, label + QStringLiteral(": ") + saleMoney(line.montant, devise));

@@ -100,7 +100,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, TicketFor
     static const QString times = QStringLiteral(" x ");
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;
-        const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), hospitality));
+        const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), hospitality, c.commandeEnGros));
         // The cells' texts rewritten in the room of the line before. The label is folded piece
         // by piece: the same as the whole label folded.
         QString& label = lineRow[0].text;

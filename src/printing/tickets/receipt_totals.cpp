@@ -38,7 +38,7 @@ qint64 price(const docdb::Map& produit, const QString& key, bool hospitality, qi
 }  // namespace
 
 // The line's fields are read in place: no copy of a value per field.
-Line readLine(const docdb::Map& line, bool hospitality) {
+Line readLine(const docdb::Map& line, bool hospitality, bool wholesale) {
     Line l;
     static const docdb::Map none;
     const docdb::Value* produitValue = line.find(CommandeKeys::produit);
@@ -53,6 +53,7 @@ Line readLine(const docdb::Map& line, bool hospitality) {
     l.brut = qint64(double(original) * q);
     l.prixChange = original != vente;
     l.note = records::optionalText(produit, PanierKeys::note);
+    l.ht = Commande::calculMontantLigne(produitValue, line.find(CommandeKeys::conditionnement), quantite, wholesale);
     return l;
 }
 
@@ -113,7 +114,9 @@ std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines) {
         }
     }
     if (const qint64 refunded = c.montantRembourseSav(); refunded > 0) rows.push_back({Row::rembourse, refunded});
-    rows.push_back({Row::net, c.montantTtcNet()});
+    qint64 totalHt = 0;
+    for (const Line& l : lines) totalHt += l.ht;
+    rows.push_back({Row::net, c.montantTtcNet(totalHt)});
     return rows;
 }
 

@@ -23,9 +23,11 @@ struct Line {
     qint64 brut = 0;       // prix_original (else prix_vente) x quantite, truncated
     bool prixChange = false;
     std::optional<QString> note;
+    qint64 ht = 0;         // what the order's totals count for it (Commande::calculMontantLigne)
 };
-// Outside hospitality the prices must be whole numbers (a record error otherwise).
-Line readLine(const docdb::Map& line, bool hospitality);
+// Outside hospitality the prices must be whole numbers (a record error otherwise). wholesale:
+// the order's "commande_en_gros", which prices ht.
+Line readLine(const docdb::Map& line, bool hospitality, bool wholesale);
 
 // The payment's "date_paiement", else the clock's now.
 QDateTime paymentDate(const docdb::Map& paiement, platform::Clock& clock);
@@ -44,6 +46,7 @@ struct Row {
     Kind kind;
     qint64 amount;  // a deduction's as a positive amount
 };
+// lines: every map line of the order, as readLine read them.
 std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines);
 
 // lines: the order's map lines as readLine read them, in order.

@@ -94,6 +94,27 @@ ShopSource shopFrom(const QString& id, const docdb::Map& copy, const docdb::Docu
     if (snap.exists()) return ShopSource{Boutique::fromJson(id, snap.data()), snap.data().value(QStringLiteral("logo"))};
     return ShopSource{Boutique::fromJson(id, copy), docdb::Value()};
 }
+
+// A receipt prints few of the shop's fields: those are read, held to the record's readings,
+// and the rest of a large record is neither copied nor checked.
+Boutique receiptShop(const QString& id, const docdb::Map& map) {
+    namespace K = BoutiqueKeys;
+    Boutique b;
+    b.id = id;
+    b.nom = records::requiredText(map, K::nom);
+    std::optional<docdb::Map> entreprise = records::optionalMap(map, K::entreprise);
+    if (!entreprise) throw records::RecordError(records::ErrorKeys::missingField, K::entreprise);
+    b.entreprise = std::move(*entreprise);
+    b.typeActivite = records::optionalText(map, K::typeActivite);
+    b.devise = records::textOr(map, K::devise, BoutiqueDefaults::devise);
+    b.codeMarchand = records::optionalText(map, K::codeMarchand);
+    return b;
+}
+
+ShopSource receiptShopFrom(const QString& id, const docdb::Map& copy, const docdb::DocumentSnapshot& snap) {
+    if (snap.exists()) return ShopSource{receiptShop(id, snap.data()), snap.data().value(QStringLiteral("logo"))};
+    return ShopSource{receiptShop(id, copy), docdb::Value()};
+}
 }  // namespace
 
 QCoro::Task<ShopSource> readShop(docdb::Database db, WriteGuardService& guard, docdb::Map copy) {
@@ -120,10 +141,11 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Database db,
     }
     std::optional<ShopAndDeliveryStatus> read;
     if (both) {
-        read.emplace(ShopAndDeliveryStatus{shopFrom(id, copy, (*both)[0])});
+        read.emplace(ShopAndDeliveryStatus{receiptShopFrom(id, copy, (*both)[0])});
     } else {
-        auto reading = readShop(db, guard, copy);
-        read.emplace(ShopAndDeliveryStatus{co_await reading});
+        auto reading = getDocOfflineSafe(guard, Boutique::find(db, id));
+        const docdb::DocumentSnapshot snap = co_await reading;
+        read.emplace(ShopAndDeliveryStatus{receiptShopFrom(id, copy, snap)});
     }
     ShopAndDeliveryStatus& out = *read;
     const QString entrepriseId = idOf(out.source.shop.entreprise);

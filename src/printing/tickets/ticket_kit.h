@@ -58,7 +58,8 @@ struct ShopSource {
     docdb::Value logo;
 };
 QCoro::Task<ShopSource> readShop(docdb::Database db, WriteGuardService& guard, docdb::Map copy);
-// readShop and the delivery-status switch of the shop's enterprise
+// The shop's fields a receipt prints (name, enterprise, activity, currency, merchant code, logo)
+// as readShop reads them, and the delivery-status switch of the shop's enterprise
 // (Entreprise::showsDeliveryStatusOnDocuments). Both documents come in one read when the copy
 // names the enterprise the stored shop has, as it does unless the shop changed enterprise.
 struct ShopAndDeliveryStatus {

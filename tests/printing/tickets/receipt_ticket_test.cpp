@@ -178,6 +178,38 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
     }
 }
 
+// Without stored totals the net due comes from the lines as the order prices them (wholesale
+// prices, units, quantities written as text), not from the printed price times the quantity.
+TEST_F(ReceiptTicketTest, TheNetDueOfLinesWithoutStoredTotalsIsTheOrdersOwn) {
+    static const QRegularExpression netRow(QStringLiteral("^NET À PAYER[^0-9]*([0-9][0-9 ]*) FG$"), QRegularExpression::MultilineOption);
+    const docdb::Map gros{{QStringLiteral("prix_gros"), 800}, {QStringLiteral("seuil_gros"), 5}};
+    docdb::Map noId = line(QStringLiteral("Sel"), 4, 700);
+    docdb::Map produitSansId = noId.value(QStringLiteral("produit")).toMap();
+    produitSansId.remove(QStringLiteral("id"));
+    noId.insert(QStringLiteral("produit"), produitSansId);
+    docdb::Map asText = line(QStringLiteral("Sucre"), 0, 1200);
+    asText.insert(QStringLiteral("quantite"), QStringLiteral("3"));
+    const struct {
+        const char* name;
+        docdb::Array lines;
+        bool wholesale;
+        qint64 net;
+    } cases[] = {
+        {"a retail quantity past the wholesale threshold", {line(QStringLiteral("Riz"), 10, 1000, gros)}, false, 8000},
+        {"a retail quantity under it", {line(QStringLiteral("Riz"), 4, 1000, gros)}, false, 4000},
+        {"a wholesale order", {line(QStringLiteral("Riz"), 2, 1000, gros), line(QStringLiteral("Huile"), 1, 5000)}, true, 6600},
+        {"a line without a product id beside one with", {noId, line(QStringLiteral("Huile"), 1, 5000)}, false, 5000},
+        {"a quantity written as text", {asText}, false, 3600},
+    };
+    for (const auto& k : cases) {
+        const Commande c = order(k.lines, {{QStringLiteral("commande_en_gros"), k.wholesale}});
+        ASSERT_EQ(c.montantTtcNet(), k.net) << k.name;
+        const QRegularExpressionMatch m = netRow.match(receiptText(c));
+        ASSERT_TRUE(m.hasMatch()) << k.name;
+        EXPECT_EQ(QString(m.captured(1)).remove(QLatin1Char(' ')).toLongLong(), k.net) << k.name;
+    }
+}
+
 TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsReceipt) {
     docdb::Array paiements{docdb::Map{{QStringLiteral("montant"), 0}, {QStringLiteral("methode"), QStringLiteral("Espèces")}}};
     Commande c = order({line(QStringLiteral("Plat"), 1, 30000)},
