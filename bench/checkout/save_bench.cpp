@@ -109,11 +109,11 @@ struct Till : checkout_bench::Till {
 void fillSession(int transactions) {
     const CashDevice device = checkout_bench::processTill();
     for (int done = 0; done < transactions;) {
-        docdb::WriteBatch batch = device.db.batch();
+        LedgerBatch batch(device.db, QStringLiteral("bench"));
         for (int i = 0; i < 250 && done < transactions; ++i, ++done)
             Caisse::queueTransactionInBatch(1000 + done % 500, batch, QStringLiteral("sale_earlier%1_main").arg(done),
                                             QStringLiteral("Vente"), {}, {}, device);
-        QCoro::waitFor(batch.commit());
+        QCoro::waitFor(batch.commit(LedgerCommitter(device.guard.get())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "cash/caisse_keys.h"
 #include "cash/cash_device.h"
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -118,7 +119,7 @@ public:
     // The face over the ledger's CashTransaction: the session resolved, its id from
     // CashTransactionIds. False, with the batch unchanged, when no session id is known (no
     // caisseId, no mirror).
-    static bool queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
+    static bool queueTransactionInBatch(qint64 amount, LedgerBatch& ledger, const QString& transactionId,
                                         const QString& type, const std::optional<QString>& caisseId,
                                         const std::optional<QDateTime>& timestamp,
                                         const CashDevice& device);
@@ -127,7 +128,7 @@ public:
     static QCoro::Task<QString> unusedTransactionId(QString transactionId, std::optional<QString> caisseId,
                                                     CashDevice device);
     // False when the day has no session. The batch must outlive the task.
-    static QCoro::Task<bool> queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
+    static QCoro::Task<bool> queueTransactionForDateInBatch(qint64 amount, LedgerBatch& ledger, Boutique shop,
                                                             QDate day, QDateTime timestamp, QString transactionId,
                                                             QString type, std::optional<QString> preferredUserId,
                                                             CashDevice device);

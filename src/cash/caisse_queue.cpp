@@ -20,7 +20,7 @@ QString sessionIdOf(const std::optional<QString>& caisseId, const CashDevice& de
 }
 }  // namespace
 
-bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
+bool Caisse::queueTransactionInBatch(qint64 amount, LedgerBatch& ledger, const QString& transactionId,
                                      const QString& type, const std::optional<QString>& caisseId,
                                      const std::optional<QDateTime>& timestamp, const CashDevice& device) {
     const QString id = sessionIdOf(caisseId, device);
@@ -28,7 +28,7 @@ bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, co
     // The ledger writes it: its own document under its id and the session's totals.
     const QDateTime now = device.now();
     const CashTransaction t{id, transactionId, amount, type, timestamp.value_or(now), CashTransaction::nextSequence(now)};
-    t.queue(batch, device.db);
+    ledger.addCash(t);
     return true;
 }
 
@@ -83,11 +83,11 @@ QCoro::Task<std::optional<QString>> Caisse::resolveCaisseIdForDate(QString shopI
     co_return snap.docs().front().id();
 }
 
-QCoro::Task<bool> Caisse::queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
+QCoro::Task<bool> Caisse::queueTransactionForDateInBatch(qint64 amount, LedgerBatch& ledger, Boutique shop,
                                                          QDate day, QDateTime timestamp, QString transactionId,
                                                          QString type, std::optional<QString> preferredUserId,
                                                          CashDevice device) {
     const auto id = co_await resolveCaisseIdForDate(shop.id, day, preferredUserId, device);
     if (!id) co_return false;
-    co_return queueTransactionInBatch(amount, batch, transactionId, type, *id, timestamp, device);
+    co_return queueTransactionInBatch(amount, ledger, transactionId, type, *id, timestamp, device);
 }

@@ -13,9 +13,12 @@ Module cashModule() {
             {
                 // A session and its transactions (one document each) are judged with the session's
                 // user, state and totals: rules of their own.
-                {.access = {.path = Collections::caisses, .scope = S::Boutique, .field = records::boutiqueIdPath}, .ownRule = true},
+                {.access = {.path = Collections::caisses, .scope = S::Boutique, .field = records::boutiqueIdPath},
+                 .ownRule = true,
+                 .ledger = LedgerKind::tillCash},
                 {.access = {.path = Collections::caisses + QStringLiteral("/*/") + Collections::transactions, .scope = S::Parent},
-                 .ownRule = true},
+                 .ownRule = true,
+                 .ledger = LedgerKind::tillCash},
             },
         .storage = {},
     };

@@ -63,7 +63,7 @@ qint64 CompteClientService::currentBalance(const Map& stored, const Customer& cu
 
 MouvementCompteClient CompteClientService::draft(const Boutique& shop, const Customer& customer, qint64 amount,
                                                 const std::optional<QString>& note, TypeMouvementCompteClient kind,
-                                                qint64 balance, const QString& id, docdb::WriteBatch& batch,
+                                                qint64 balance, const QString& id, LedgerBatch& ledger,
                                                 bool throughCash) const {
     const qint64 change = kind == TypeMouvementCompteClient::depot ? amount : -amount;
     // A withdrawal may bring the balance to exactly 0.
@@ -86,9 +86,9 @@ MouvementCompteClient CompteClientService::draft(const Boutique& shop, const Cus
         m.utilisateur = Map{{MCK::id, user->id}, {MCK::nom, user->nom}};
 
     // The balance moves by an increment, so movements of two tills both count.
-    batch.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
-    batch.set(device_.db.collection(MCK::collection).doc(m.id), m.toJson());
-    if (throughCash && !Caisse::queueTransactionInBatch(change, batch, CashTransactionIds::accountMovement(m.id), cashLabel(m),
+    ledger.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
+    ledger.set(device_.db.collection(MCK::collection).doc(m.id), m.toJson());
+    if (throughCash && !Caisse::queueTransactionInBatch(change, ledger, CashTransactionIds::accountMovement(m.id), cashLabel(m),
                                                         std::nullopt, m.date, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
     return m;
@@ -116,13 +116,13 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughBatch(Boutique sh
     if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
     LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
     const MouvementCompteClient m =
-        draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id, ledger.writes(), true);
+        draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id, ledger, true);
     const BatchRefusal refused = co_await ledger.commitTellingWhy(LedgerCommitter(device_.guard));
     if (refused) std::rethrow_exception(refused.error);
     co_return m;
 }
 
-QCoro::Task<MouvementCompteClient> CompteClientService::queueDepotSansCaisse(docdb::WriteBatch& batch, Boutique shop,
+QCoro::Task<MouvementCompteClient> CompteClientService::queueDepotSansCaisse(LedgerBatch& ledger, Boutique shop,
                                                                              Customer customer, qint64 amount,
                                                                              std::optional<QString> note, QString id) const {
     if (amount < 1) refuse(dorvik::Code::InvalidArgument, E::invalidAmount, QString::number(amount));
@@ -130,7 +130,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::queueDepotSansCaisse(doc
     const docdb::DocumentSnapshot snap = co_await reading;
     if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
     co_return draft(shop, customer, amount, note, TypeMouvementCompteClient::depot, currentBalance(snap.data(), customer), id,
-                    batch, false);
+                    ledger, false);
 }
 
 QCoro::Task<void> CompteClientService::retraitInTransaction(docdb::Transaction& tx, Boutique shop, Customer customer, qint64 amount,
@@ -141,7 +141,7 @@ QCoro::Task<void> CompteClientService::retraitInTransaction(docdb::Transaction& 
     if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
     LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
     *recorded = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait, currentBalance(snap.data(), customer), id,
-                      ledger.writes(), true);
+                      ledger, true);
     ledger.queueInto(tx);
     *wrote = true;
 }

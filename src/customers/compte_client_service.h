@@ -2,6 +2,7 @@
 
 #include "cash/cash_device.h"
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "orders/customer.h"
 #include "orders/mouvement_compte_client.h"
 #include "session/boutique.h"
@@ -46,7 +47,7 @@ public:
     // is the balance read now plus the amount. No cash session is needed; the caller's operation
     // carries the rights. Fails like enregistrerMouvement on an amount below 1 or a customer the
     // server says is gone, with nothing queued.
-    QCoro::Task<MouvementCompteClient> queueDepotSansCaisse(docdb::WriteBatch& batch, Boutique shop, Customer customer,
+    QCoro::Task<MouvementCompteClient> queueDepotSansCaisse(LedgerBatch& ledger, Boutique shop, Customer customer,
                                                             qint64 amount, std::optional<QString> note, QString id) const;
     // The customer's movements in the shop, newest first; no limit.
     docdb::Query queryMouvements(const Boutique& shop, const QString& customerId) const;
@@ -62,7 +63,7 @@ private:
     // too when throughCash), or the refusal it meets.
     MouvementCompteClient draft(const Boutique& shop, const Customer& customer, qint64 amount,
                                 const std::optional<QString>& note, TypeMouvementCompteClient kind, qint64 balance,
-                                const QString& id, docdb::WriteBatch& batch, bool throughCash) const;
+                                const QString& id, LedgerBatch& ledger, bool throughCash) const;
     QCoro::Task<MouvementCompteClient> throughBatch(Boutique shop, Customer customer, qint64 amount,
                                                     std::optional<QString> note, TypeMouvementCompteClient kind,
                                                     QString id) const;

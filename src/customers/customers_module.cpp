@@ -14,7 +14,8 @@ Module customersModule() {
                 // changed: a rule of its own.
                 {.access = {.path = MouvementCompteClientKeys::collection, .scope = CollectionAccess::Scope::Boutique,
                             .field = records::boutiqueIdPath},
-                 .ownRule = true},
+                 .ownRule = true,
+                 .ledger = LedgerKind::customerAccount},
             },
         .storage = {},
     };

@@ -213,7 +213,7 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
     LedgerBatch ledger(device_.db, DepenseTags::createAtomic);
     ledger.set(ref, map);
     if (const qint64 effect = entry->cashEffect();
-        effect != 0 && !Caisse::queueTransactionInBatch(effect, ledger.writes(), CashTransactionIds::expense(id),
+        effect != 0 && !Caisse::queueTransactionInBatch(effect, ledger, CashTransactionIds::expense(id),
                                                         createTransactionText(*entry), std::nullopt, entry->dateDepense,
                                                         device_))
         co_return noOpenSession(id);
@@ -253,7 +253,7 @@ QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patc
     if (!changes.isEmpty()) ledger.update(device_.db.collection(DK::collection).doc(entry.id), changes);
     // The till keeps what the entry moved: only the difference goes in, on today's session.
     const qint64 difference = after->cashEffect() - before.cashEffect();
-    if (difference != 0 && !Caisse::queueTransactionInBatch(difference, ledger.writes(), CashTransactionIds::expenseEdit(entry.id),
+    if (difference != 0 && !Caisse::queueTransactionInBatch(difference, ledger, CashTransactionIds::expenseEdit(entry.id),
                                                             editTransactionText(*after), std::nullopt, device_.now(), device_))
         co_return noOpenSession(entry.id);
     DepenseOutcome outcome;
@@ -275,7 +275,7 @@ QCoro::Task<DepenseOutcome> DepenseService::cancelAtomic(Depense entry) {
     ledger.update(device_.db.collection(DK::collection).doc(entry.id),
                   Map{{DK::annulee, true}, {DK::dateAnnulation, Value(now)}, {DK::annulePar, user.toJson()}});
     if (const qint64 effect = current.cashEffect();
-        effect != 0 && !Caisse::queueTransactionInBatch(-effect, ledger.writes(), CashTransactionIds::expenseCancel(entry.id),
+        effect != 0 && !Caisse::queueTransactionInBatch(-effect, ledger, CashTransactionIds::expenseCancel(entry.id),
                                                         cancelTransactionText(current), std::nullopt, now, device_))
         co_return noOpenSession(entry.id);
     co_return co_await commit(ledger, entry.id);

@@ -14,7 +14,9 @@ Module expensesModule() {
             {
                 // An expense or cash entry is judged at the server's time, with its cashier and its
                 // session: a rule of its own.
-                {.access = {.path = Collections::depenses, .scope = S::Boutique, .field = records::boutiqueIdPath}, .ownRule = true},
+                {.access = {.path = Collections::depenses, .scope = S::Boutique, .field = records::boutiqueIdPath},
+                 .ownRule = true,
+                 .ledger = LedgerKind::tillCash},
                 // Expense types: the screen's rights; any till adds the shop's default one.
                 {.access = {.path = Collections::typeMouvementCash, .scope = S::Boutique, .field = records::boutiqueIdPath},
                  .rights = WriteRights{{}, {A::ajouterModifierTypeMouvementCash}, {A::supprimerTypeMouvementCash}, {}}},

@@ -176,11 +176,11 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
         {K::statut, BulletinStatut::brouillon},
     };
     const QString id = BulletinService::idFor(employe.id, annee, m);
-    docdb::WriteBatch batch = sources_.db.batch();
-    auto integrating = primes.markIntegratedForPeriod(batch, annee, id, employe.id, mois);
+    LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip"));
+    auto integrating = primes.markIntegratedForPeriod(ledger, annee, id, employe.id, mois);
     co_await integrating;
     const BulletinService bulletins(sources_);
-    auto storing = bulletins.create(std::move(map), std::move(batch));
+    auto storing = bulletins.create(std::move(map), std::move(ledger));
     Bulletin stored = co_await storing;
     co_return BulletinGenerationResult{std::move(stored), calcul.sansHeures};
 }

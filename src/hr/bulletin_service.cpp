@@ -71,11 +71,11 @@ docdb::Map BulletinService::prepared(docdb::Map map) {
 }
 
 QCoro::Task<Bulletin> BulletinService::create(docdb::Map map) const {
-    auto creating = create(std::move(map), sources_.db.batch());
+    auto creating = create(std::move(map), LedgerBatch(sources_.db, QStringLiteral("hr: payslip")));
     co_return co_await creating;
 }
 
-QCoro::Task<Bulletin> BulletinService::create(docdb::Map map, docdb::WriteBatch batch) const {
+QCoro::Task<Bulletin> BulletinService::create(docdb::Map map, LedgerBatch ledger) const {
     HrRights::require(sources_.session, UserAction::gererBulletins);
     const docdb::Map data = prepared(std::move(map));
     // Refused here rather than stored as a payslip no list can read.
@@ -94,9 +94,9 @@ QCoro::Task<Bulletin> BulletinService::create(docdb::Map map, docdb::WriteBatch 
     auto looking = getDocOfflineSafe(sources_.guard, ref);
     const docdb::DocumentSnapshot before = co_await looking;
     if (before.exists()) throw alreadyMade();
-    batch.create(ref, data);
+    ledger.create(ref, data);
     try {
-        auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip"));
+        auto committing = hrCommit(sources_.guard, std::move(ledger));
         co_await committing;
     } catch (const std::exception& e) {
         if (!dorvik::hasCode(e, dorvik::Code::AlreadyExists)) throw;
@@ -172,9 +172,9 @@ QCoro::Task<void> BulletinService::update(Bulletin bulletin, docdb::Map data) co
     HrRights::require(sources_.session, UserAction::gererBulletins);
     for (const QString& key : {K::statut, K::validePar, K::dateValidation})
         if (data.contains(key)) HrRights::require(sources_.session, UserAction::validerBulletins);
-    docdb::WriteBatch batch = sources_.db.batch();
-    batch.update(bulletins().doc(bulletin.id), data);
-    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip update"));
+    LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip update"));
+    ledger.update(bulletins().doc(bulletin.id), data);
+    auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
 }
 
@@ -190,14 +190,14 @@ QCoro::Task<bool> BulletinService::changerStatut(Bulletin bulletin) const {
                             QStringLiteral("the payslip %1 is gone").arg(bulletin.id));
     if (stored->isValide()) co_return false;
     const std::optional<Utilisateur> user = sources_.session.user();
-    docdb::WriteBatch batch = sources_.db.batch();
-    batch.update(bulletins().doc(bulletin.id), docdb::Map{{K::statut, BulletinStatut::valide},
-                                                          {K::validePar, user ? user->id : QString()},
-                                                          {K::dateValidation, docdb::FieldValue::serverTimestamp()}});
+    LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip validation"));
+    ledger.update(bulletins().doc(bulletin.id), docdb::Map{{K::statut, BulletinStatut::valide},
+                                                           {K::validePar, user ? user->id : QString()},
+                                                           {K::dateValidation, docdb::FieldValue::serverTimestamp()}});
     const PrimeService primes(sources_);
-    auto paying = primes.markPayeeForBulletin(batch, bulletin.id);
+    auto paying = primes.markPayeeForBulletin(ledger, bulletin.id);
     co_await paying;
-    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip validation"));
+    auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
     RhAuditService(sources_).log(stored->entrepriseId().value_or(QString()), bulletin.id);
     co_return true;
@@ -211,12 +211,12 @@ QCoro::Task<void> BulletinService::remove(Bulletin bulletin) const {
     if (stored->isValide())
         throw dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), validatedNotDeletedKey,
                             QStringLiteral("the payslip %1 is validated").arg(bulletin.id));
-    docdb::WriteBatch batch = sources_.db.batch();
-    batch.remove(bulletins().doc(bulletin.id));
+    LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip deletion"));
+    ledger.remove(bulletins().doc(bulletin.id));
     const PrimeService primes(sources_);
-    auto releasing = primes.releaseFromBulletin(batch, bulletin.id);
+    auto releasing = primes.releaseFromBulletin(ledger, bulletin.id);
     co_await releasing;
-    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip deletion"));
+    auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
 }
 
@@ -240,17 +240,17 @@ QCoro::Task<bool> BulletinService::revenirEnBrouillon(Bulletin bulletin, QString
                             QStringLiteral("the payslip %1 is gone").arg(bulletin.id));
     if (!stored->isValide()) co_return false;
     const std::optional<Utilisateur> user = sources_.session.user();
-    docdb::WriteBatch batch = sources_.db.batch();
-    batch.update(bulletins().doc(bulletin.id), docdb::Map{{K::statut, BulletinStatut::brouillon},
-                                                          {K::validePar, docdb::FieldValue::deleteField()},
-                                                          {K::dateValidation, docdb::FieldValue::deleteField()},
-                                                          {K::motifRetourBrouillon, motif},
-                                                          {K::retourBrouillonPar, user ? user->id : QString()},
-                                                          {K::dateRetourBrouillon, docdb::FieldValue::serverTimestamp()}});
+    LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip back to draft"));
+    ledger.update(bulletins().doc(bulletin.id), docdb::Map{{K::statut, BulletinStatut::brouillon},
+                                                           {K::validePar, docdb::FieldValue::deleteField()},
+                                                           {K::dateValidation, docdb::FieldValue::deleteField()},
+                                                           {K::motifRetourBrouillon, motif},
+                                                           {K::retourBrouillonPar, user ? user->id : QString()},
+                                                           {K::dateRetourBrouillon, docdb::FieldValue::serverTimestamp()}});
     const PrimeService primes(sources_);
-    auto unpaying = primes.unpayForBulletin(batch, bulletin.id);
+    auto unpaying = primes.unpayForBulletin(ledger, bulletin.id);
     co_await unpaying;
-    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip back to draft"));
+    auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
     co_return true;
 }

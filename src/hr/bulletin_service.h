@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "hr/bulletin.h"
 #include "hr/hr_sources.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -33,9 +34,9 @@ public:
     static docdb::Map prepared(docdb::Map map);
 
     // Stores the payslip under idFor its employee, year and month, with the writes the caller
-    // queued in batch committed together, then reads it back. Throws dorvik::Error
+    // queued in ledger committed together, then reads it back. Throws dorvik::Error
     // already-exists "payslip_already_exists" when that month's payslip exists, writing nothing.
-    QCoro::Task<Bulletin> create(docdb::Map map, docdb::WriteBatch batch) const;
+    QCoro::Task<Bulletin> create(docdb::Map map, LedgerBatch ledger) const;
     QCoro::Task<Bulletin> create(docdb::Map map) const;
     QCoro::Task<std::optional<Bulletin>> find(QString id) const;
 

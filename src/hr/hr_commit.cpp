@@ -7,3 +7,9 @@ QCoro::Task<void> hrCommit(WriteGuardService& guard, docdb::WriteBatch batch, QS
     const BatchRefusal refused = co_await commit;
     if (refused) std::rethrow_exception(refused.error);
 }
+
+QCoro::Task<void> hrCommit(WriteGuardService& guard, LedgerBatch ledger) {
+    auto commit = ledger.commitTellingWhy(LedgerCommitter(guard));
+    const BatchRefusal refused = co_await commit;
+    if (refused) std::rethrow_exception(refused.error);
+}

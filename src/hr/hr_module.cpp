@@ -94,7 +94,8 @@ Module hrModule() {
                                        {A::gererBulletins},
                                        {A::gererBulletins},
                                        {FieldWriters{{BulletinKeys::statut, BulletinKeys::validePar, BulletinKeys::dateValidation},
-                                                     {A::validerBulletins}}}}},
+                                                     {A::validerBulletins}}}},
+                 .ledger = LedgerKind::payroll},
                 // Read by the payroll; no screen writes the settings.
                 {.access = {.path = RhComplianceConfigKeys::collection, .scope = S::EntrepriseDocument, .readOnly = true}},
             },

@@ -63,45 +63,45 @@ QCoro::Task<qint64> PrimeService::totalPourPeriode(int annee, QString employerId
     co_return total;
 }
 
-QCoro::Task<int> PrimeService::markIntegratedForPeriod(docdb::WriteBatch& batch, int annee, QString bulletinId, QString employerId,
+QCoro::Task<int> PrimeService::markIntegratedForPeriod(LedgerBatch& ledger, int annee, QString bulletinId, QString employerId,
                                                        QString mois) const {
     HrRights::require(sources_.session, UserAction::gererBulletins);
     auto reading = getQueryOfflineSafe(
         sources_.guard, ofPeriod(annee, employerId, mois).whereEqualTo(PrimeFields::statut, StatutPrimes::key(StatutPrime::validee)));
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
-        batch.update(primes().doc(d.id()),
-                     docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)}, {PrimeFields::bulletinId, bulletinId}});
+        ledger.update(primes().doc(d.id()),
+                      docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)}, {PrimeFields::bulletinId, bulletinId}});
     co_return int(found.docs().size());
 }
 
-QCoro::Task<int> PrimeService::moveForBulletin(docdb::WriteBatch& batch, QString bulletinId, StatutPrime from, StatutPrime to) const {
+QCoro::Task<int> PrimeService::moveForBulletin(LedgerBatch& ledger, QString bulletinId, StatutPrime from, StatutPrime to) const {
     auto reading = getQueryOfflineSafe(
         sources_.guard, primes().whereEqualTo(PrimeFields::bulletinId, bulletinId).whereEqualTo(PrimeFields::statut, StatutPrimes::key(from)));
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
-        batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(to)}});
+        ledger.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(to)}});
     co_return int(found.docs().size());
 }
 
-QCoro::Task<int> PrimeService::markPayeeForBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+QCoro::Task<int> PrimeService::markPayeeForBulletin(LedgerBatch& ledger, QString bulletinId) const {
     HrRights::require(sources_.session, UserAction::validerBulletins);
-    return moveForBulletin(batch, std::move(bulletinId), StatutPrime::integree, StatutPrime::payee);
+    return moveForBulletin(ledger, std::move(bulletinId), StatutPrime::integree, StatutPrime::payee);
 }
 
-QCoro::Task<int> PrimeService::unpayForBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+QCoro::Task<int> PrimeService::unpayForBulletin(LedgerBatch& ledger, QString bulletinId) const {
     HrRights::require(sources_.session, UserAction::validerBulletins);
-    return moveForBulletin(batch, std::move(bulletinId), StatutPrime::payee, StatutPrime::integree);
+    return moveForBulletin(ledger, std::move(bulletinId), StatutPrime::payee, StatutPrime::integree);
 }
 
-QCoro::Task<int> PrimeService::releaseFromBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+QCoro::Task<int> PrimeService::releaseFromBulletin(LedgerBatch& ledger, QString bulletinId) const {
     HrRights::require(sources_.session, UserAction::gererBulletins);
     auto reading = getQueryOfflineSafe(sources_.guard, primes()
                                                            .whereEqualTo(PrimeFields::bulletinId, bulletinId)
                                                            .whereEqualTo(PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)));
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
-        batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::validee)},
-                                                      {PrimeFields::bulletinId, docdb::FieldValue::deleteField()}});
+        ledger.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::validee)},
+                                                       {PrimeFields::bulletinId, docdb::FieldValue::deleteField()}});
     co_return int(found.docs().size());
 }

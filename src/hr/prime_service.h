@@ -4,6 +4,7 @@
 #include "hr/employer_copy.h"
 #include "hr/hr_sources.h"
 #include "hr/prime.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -35,19 +36,19 @@ public:
     QCoro::Task<qint64> totalPourPeriode(int annee, QString employerId, QString mois) const;
     // Queues into batch, for each validee bonus of the employee's month, {"statut": "integree",
     // "bulletin_id"}; how many were queued. The batch must outlive the task.
-    QCoro::Task<int> markIntegratedForPeriod(docdb::WriteBatch& batch, int annee, QString bulletinId, QString employerId,
+    QCoro::Task<int> markIntegratedForPeriod(LedgerBatch& ledger, int annee, QString bulletinId, QString employerId,
                                              QString mois) const;
     // Queues {"statut": "payee"} for each integree bonus of the payslip; how many.
-    QCoro::Task<int> markPayeeForBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
+    QCoro::Task<int> markPayeeForBulletin(LedgerBatch& ledger, QString bulletinId) const;
     // The reverse, for a payslip sent back to draft: each payee bonus of it integree again.
-    QCoro::Task<int> unpayForBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
+    QCoro::Task<int> unpayForBulletin(LedgerBatch& ledger, QString bulletinId) const;
     // Queues the return of each integree bonus of a deleted draft payslip to "validee" without
     // its "bulletin_id", so that the month's next payslip takes and pays it; how many.
-    QCoro::Task<int> releaseFromBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
+    QCoro::Task<int> releaseFromBulletin(LedgerBatch& ledger, QString bulletinId) const;
 
 private:
     docdb::CollectionReference primes() const;
-    QCoro::Task<int> moveForBulletin(docdb::WriteBatch& batch, QString bulletinId, StatutPrime from, StatutPrime to) const;
+    QCoro::Task<int> moveForBulletin(LedgerBatch& ledger, QString bulletinId, StatutPrime from, StatutPrime to) const;
     docdb::Query ofPeriod(int annee, const QString& employerId, const QString& mois) const;
 
     HrSources sources_;

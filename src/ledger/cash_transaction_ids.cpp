@@ -36,8 +36,6 @@ QString expenseCancel(const QString& expenseId) { return QStringLiteral("depense
 QString accountMovement(const QString& movementId) { return QStringLiteral("compte_") + movementId; }
 
 QString refund(const QString& orderId, const QString& entryId) { return QStringLiteral("refund_%1_%2").arg(orderId, entryId); }
-QString receptionPayment(const QString& receptionId) { return QStringLiteral("reception_") + receptionId; }
 QString returnRefund(const QString& returnId) { return QStringLiteral("return_") + returnId; }
-QString rentPayment(const QString& leaseId, int monthKey) { return QStringLiteral("rent_%1_%2").arg(leaseId).arg(monthKey); }
 
 }  // namespace CashTransactionIds

@@ -45,11 +45,10 @@ QString accountMovement(const QString& movementId);
 
 // Money given back on an order's payment entry: "refund_<order>_<entry>".
 QString refund(const QString& orderId, const QString& entryId);
-// A supplier paid on a reception: "reception_<reception>".
-QString receptionPayment(const QString& receptionId);
 // A customer's return paid back: "return_<return>".
 QString returnRefund(const QString& returnId);
-// A rent collected for one month (yyyymm): "rent_<lease>_<month>".
-QString rentPayment(const QString& leaseId, int monthKey);
+
+// A supplier paid from the till on a reception is the reception's expense (expense()); a rent
+// collected is its invoice's sale (sale()): neither has a form of its own.
 
 }  // namespace CashTransactionIds

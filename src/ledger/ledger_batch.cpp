@@ -26,6 +26,11 @@ LedgerBatch& LedgerBatch::set(const docdb::DocumentReference& ref, const docdb::
     return *this;
 }
 
+LedgerBatch& LedgerBatch::create(const docdb::DocumentReference& ref, const docdb::Map& data) {
+    batch_.create(ref, data);
+    return *this;
+}
+
 LedgerBatch& LedgerBatch::update(const docdb::DocumentReference& ref, const docdb::Map& fields) {
     batch_.update(ref, fields);
     return *this;
@@ -36,12 +41,45 @@ LedgerBatch& LedgerBatch::remove(const docdb::DocumentReference& ref) {
     return *this;
 }
 
+LedgerBatch& LedgerBatch::add(const LedgerEntry& entry) {
+    switch (entry.op) {
+    case LedgerEntry::Op::set: return set(entry.ref, entry.data);
+    case LedgerEntry::Op::update: return update(entry.ref, entry.data);
+    case LedgerEntry::Op::remove: return remove(entry.ref);
+    }
+    return *this;
+}
+
+LedgerBatch& LedgerBatch::add(const LedgerEntries& entries) {
+    for (const LedgerEntry& entry : entries) add(entry);
+    return *this;
+}
+
 QCoro::Task<void> LedgerBatch::addStock(std::vector<StockDelta> deltas, WriteGuardService& guard) {
     co_await StockWrite::queueIncrements(batch_, std::move(deltas), db_, guard);
 }
 
 QCoro::Task<void> LedgerBatch::addStock(QuantiteMap quantites, WriteGuardService& guard) {
     co_await StockWrite::queueMap(batch_, std::move(quantites), db_, guard);
+}
+
+QCoro::Task<void> LedgerBatch::addSaleStock(QString boutiqueId, bool shopTracksExpiry, QList<Panier> lines, QuantiteMap soldNow,
+                                             QuantiteMap appliedBefore, WriteGuardService& guard) {
+    co_await StockWrite::queueSaleStock(batch_, std::move(boutiqueId), shopTracksExpiry, std::move(lines), std::move(soldNow),
+                                        std::move(appliedBefore), db_, guard);
+}
+
+std::optional<QString> LedgerBatch::addLotEntry(const std::optional<QString>& prochaineCourante, const QString& boutiqueId,
+                                                const QString& datePeremption, const std::optional<QString>& entrepriseId,
+                                                const QString& numeroLot, const QString& produitId,
+                                                const std::optional<QString>& produitNom, qint64 quantite) {
+    return LotProduit::applyEntree(prochaineCourante, batch_, boutiqueId, datePeremption, entrepriseId, numeroLot, produitId,
+                                   produitNom, quantite, db_);
+}
+
+QCoro::Task<LotProduit::Consommation> LedgerBatch::consumeLots(QString boutiqueId, QString produitId, qint64 quantite,
+                                                               WriteGuardService& guard) {
+    co_return co_await LotProduit::consumeFefo(batch_, std::move(boutiqueId), std::move(produitId), quantite, db_, guard);
 }
 
 void LedgerBatch::addCash(const CashTransaction& transaction) { transaction.queue(batch_, db_); }

@@ -3,6 +3,9 @@
 #include "docdb/database.h"
 #include "foundation/offline_safe.h"
 #include "ledger/cash_transaction.h"
+#include "ledger/ledger_entry.h"
+#include "ledger/lot_stock.h"
+#include "ledger/sale_stock.h"
 #include "ledger/stock_write.h"
 
 #include <QCoro/QCoroTask>
@@ -37,9 +40,10 @@ private:
 // One business document (or several of one operation), the stock it moves and its cash
 // transaction, committed once with a tag: all of it is written or none. Every write of an
 // order, of stock or of money goes through one; the faces over it (SaleWrite,
-// StockWrite::queueIncrements / queueMap, Caisse::queueTransactionInBatch, DepenseService)
-// queue into its writes(). Reads made while filling it (the stock before its increment, the
-// lots) go through the offline-safe reader; nothing is sent before commit.
+// Caisse::queueTransactionInBatch, DepenseService, the supplier balances, a place's stock)
+// queue into it by its documents, its entries, its stock and lots and its cash, never into the
+// plain batch beneath. Reads made while filling it (the stock before its increment, the lots)
+// go through the offline-safe reader; nothing is sent before commit.
 class LedgerBatch {
 public:
     LedgerBatch(docdb::Database db, QString tag);
@@ -50,8 +54,13 @@ public:
     // The operation's documents, written as given.
     LedgerBatch& set(const docdb::DocumentReference& ref, const docdb::Map& data,
                      const std::optional<docdb::SetOptions>& options = std::nullopt);
+    // Refused, and the whole batch with it, when the document exists (a payslip made twice).
+    LedgerBatch& create(const docdb::DocumentReference& ref, const docdb::Map& data);
     LedgerBatch& update(const docdb::DocumentReference& ref, const docdb::Map& fields);
     LedgerBatch& remove(const docdb::DocumentReference& ref);
+    // A caller's entries, written in their order.
+    LedgerBatch& add(const LedgerEntry& entry);
+    LedgerBatch& add(const LedgerEntries& entries);
 
     // Shop-floor stock by increments against the stock read now through guard, floored at 0
     // (StockWrite).
@@ -59,12 +68,22 @@ public:
     // Product id to signed base units, the storefront's copy following.
     QCoro::Task<void> addStock(QuantiteMap quantites, WriteGuardService& guard);
 
+    // A sale's stock against what it took before, lots included (StockWrite::queueSaleStock).
+    QCoro::Task<void> addSaleStock(QString boutiqueId, bool shopTracksExpiry, QList<Panier> lines, QuantiteMap soldNow,
+                                   QuantiteMap appliedBefore, WriteGuardService& guard);
+    // A lot created or topped up; the product's new next expiry (LotProduit::applyEntree).
+    std::optional<QString> addLotEntry(const std::optional<QString>& prochaineCourante, const QString& boutiqueId,
+                                       const QString& datePeremption, const std::optional<QString>& entrepriseId,
+                                       const QString& numeroLot, const QString& produitId,
+                                       const std::optional<QString>& produitNom, qint64 quantite);
+    // An exit taken from the lots, earliest expiry first (LotProduit::consumeFefo).
+    QCoro::Task<LotProduit::Consommation> consumeLots(QString boutiqueId, QString produitId, qint64 quantite,
+                                                      WriteGuardService& guard);
+
     // One cash transaction into a session already resolved (the cash sessions resolve it:
     // Caisse::queueTransactionInBatch).
     void addCash(const CashTransaction& transaction);
 
-    // For the faces and the lots (LotProduit), which queue into a plain batch.
-    docdb::WriteBatch& writes() { return batch_; }
     int size() const { return batch_.size(); }
     bool committed() const { return committed_; }
 

@@ -93,6 +93,22 @@ struct CollectionAccess {
     QStringList publishedFields;
 };
 
+// What a collection's documents record of the ledger's: orders, stock, a till's cash, or
+// another kind of money. Every write to a collection of a kind goes through a LedgerBatch, and
+// the build's writers check (cmake/check_ledger_writers.cmake) reads these from the module
+// sources, so a kind is written as "LedgerKind::<name>" in the collection's declaration.
+enum class LedgerKind {
+    none,
+    order,            // a sale or an order, its payments and statuses
+    stock,            // movements, lots, a document's stock mark, a place's stock
+    tillCash,         // a cash session, its transactions, the expenses and entries that move it
+    customerAccount,  // a movement of a customer's prepaid account
+    truckOperation,   // a truck's takings and spendings
+    rent,             // a lease's due dates and rent payments
+    supplierPayment,  // a purchase order's payments to its supplier
+    payroll,          // a payslip
+};
+
 // One collection of an area: its access on the shared server and who writes it. A collection
 // devices may write has its rights here, or is judged by a rule of the back end's own (user
 // records, cash sessions, expenses) that reads more than the write; without either, every
@@ -101,6 +117,7 @@ struct ModuleCollection {
     CollectionAccess access;
     std::optional<WriteRights> rights;
     bool ownRule = false;
+    LedgerKind ledger = LedgerKind::none;
 };
 
 // One folder of the server's file storage, beside the collections' rules.

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "errors/error.h"
+#include "ledger/ledger_batch.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
@@ -13,6 +14,14 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// A status is a change of the order: the ledger's, handed to the database at once as a single
+// write is, a refusal reaching the guard.
+void writeStatus(const CashDevice& device, const Commande& order, Map patch) {
+    LedgerBatch ledger(device.db, QStringLiteral("commande_statut"));
+    ledger.update(device.db.collection(K::collection).doc(order.id), order.updatePatch(device.clock, device.user(), std::move(patch)));
+    ledger.commitInBackground(LedgerCommitter(device.guard.get()));
+}
 
 Commande applied(const Commande& order, const Map& patch, const platform::Clock& clock) {
     Map m = order.toJson();
@@ -98,9 +107,8 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::setDelivered(Commande order, 
         message = T("order_marked_delivered").replace(QStringLiteral("{date}"), minute.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
     }
     try {
-        // The guarded write never waits for the network: what can fail here fails at once.
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
-        co_await writing;
+        // The write never waits for the network: what can fail here fails at once.
+        writeStatus(device_, order, patch);
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, QStringLiteral("Erreur"),
                           QStringLiteral("Impossible de modifier le statut de livraison: ") + personText(e)};
@@ -117,8 +125,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, Q
             sent = co_await sentOrNot(senders_.expedition, shop_, order, statut);
             if (sent) patch.insert(K::smsExpeditionStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
-        co_await writing;
+        writeStatus(device_, order, patch);
         co_return Outcome{true, applied(order, patch, device_.clock), T("cargo_update_status"),
                           withSmsLine(BoutiqueCargo::statutExpeditionLabel(statut), sendSms, sent)};
     } catch (const std::exception& e) {
@@ -135,8 +142,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updatePressing(Commande order
             sent = co_await sentOrNot(senders_.pressing, shop_, order, statut);
             if (sent) patch.insert(K::smsPressingStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
-        co_await writing;
+        writeStatus(device_, order, patch);
         co_return Outcome{true, applied(order, patch, device_.clock), T("pressing_update_status"),
                           withSmsLine(BoutiquePressing::statutPressingLabel(statut), sendSms, sent)};
     } catch (const std::exception& e) {
@@ -154,8 +160,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateFulfillment(Commande or
             sent = co_await sentOrNot(senders_.fulfillment, shop_, order, statut);
             if (sent) patch.insert(K::smsFulfillmentStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
-        co_await writing;
+        writeStatus(device_, order, patch);
         const Commande updated = applied(order, patch, device_.clock);
         Outcome out{true, updated, T("operation_successful"),
                     withSmsLine(F::storefrontFulfillmentLabel(statut, F::isStorefrontPickup(updated)), sendSms, sent)};

@@ -176,7 +176,7 @@ QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, c
         // Written in the transaction that read the order, as a ledger batch queued into it.
         LedgerBatch ledger(db, Tags::assign);
         for (const QString& id : offers) ledger.update(offres(db).doc(id), expiry());
-        // As Commande::update writes it: an online order's cashier stamped, its profit figures.
+        // As Commande::updatePatch makes it: an online order's cashier stamped, its profit figures.
         ledger.update(db.doc(path), now.updatePatch(*clock, user,
                                                     Map{{K::livreurId, livreur.id},
                                                         {K::livreurNom, livreur.nom},

@@ -10,6 +10,7 @@
 #include "foundation/query_list_model.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
+#include "ledger/ledger_batch.h"
 #include "order_trash/commande_trash.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
@@ -32,6 +33,15 @@ QString failureText(const std::exception& e) {
 }
 
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
+
+// An order leaves the trash for good through the ledger, each on its own as a single write
+// would: handed to the database at once, a refusal reaching the guard.
+void removeForGood(const CashDevice& device, const docdb::DocumentReference& ref) {
+    LedgerBatch ledger(device.db, QStringLiteral("commande.supprimee"));
+    ledger.remove(ref);
+    ledger.commitInBackground(LedgerCommitter(device.guard.get()));
+}
+
 }  // namespace
 
 CommandeCorbeilleState::CommandeCorbeilleState(CashDevice device, Boutique shop, bool proFormat, QObject* parent)
@@ -178,8 +188,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Com
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePermanently(Commande order) {
     if (auto no = refused()) co_return *no;
     try {
-        auto removing = order.remove(device_.db, device_.guard.get());
-        co_await removing;
+        removeForGood(device_, device_.db.collection(CommandeKeys::collection).doc(order.id));
     } catch (const std::exception& e) {
         co_return Outcome{false, T("deletion_error") + QStringLiteral(": ") + failureText(e)};
     }
@@ -191,7 +200,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash(
     try {
         auto reading = Commande::getTrashed(device_.db, shop_, proFormat_, std::nullopt, QString()).get();
         const docdb::QuerySnapshot snap = co_await reading;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.guard, device_.db.doc(doc.path()));
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) removeForGood(device_, device_.db.doc(doc.path()));
     } catch (const std::exception& e) {
         co_return Outcome{false, T("empty_trash_error") + QStringLiteral(": ") + failureText(e)};
     }

@@ -206,9 +206,9 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(LedgerBatch& ledger, Commande ord
         const QString transactionId =
             sign < 0 ? CashTransactionIds::orderTrashed(order.id, a.suffix) : CashTransactionIds::orderRestored(order.id, a.suffix);
         if (isToday && Caisse::haveOpenCashRegister(shopId, device) &&
-            Caisse::queueTransactionInBatch(posted, ledger.writes(), transactionId, description, std::nullopt, at, device))
+            Caisse::queueTransactionInBatch(posted, ledger, transactionId, description, std::nullopt, at, device))
             continue;
-        if (!co_await Caisse::queueTransactionForDateInBatch(posted, ledger.writes(), shop, a.date.date(), at, transactionId,
+        if (!co_await Caisse::queueTransactionForDateInBatch(posted, ledger, shop, a.date.date(), at, transactionId,
                                                              description, preferred, device))
             fail(dorvik::Code::FailedPrecondition, ErrorKeys::mustOpenCashRegister, transactionId);
     }

@@ -168,16 +168,11 @@ public:
     // The user is the session's, when someone is signed in.
     static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
                                            const platform::Clock& clock, docdb::Map map);
-    // Writes the patch with fresh profit figures; the record in memory is not changed. A
-    // storefront order without a cashier gets the writing user (when signed in) as one.
-    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
-                             std::optional<Utilisateur> writer, docdb::Map patch) const;
-    // The patch as update writes it: the cashier stamp and the profit figures added.
+    // A change of the order as the ledger writes it (the record in memory is not changed): fresh
+    // profit figures, and a storefront order without a cashier gets the writing user (when
+    // signed in) as one.
     docdb::Map updatePatch(const platform::Clock& clock, const std::optional<Utilisateur>& writer, docdb::Map patch) const;
-    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
-                                               std::optional<Utilisateur> writer) const;
     static QCoro::Task<std::optional<Commande>> find(docdb::Database db, const platform::Clock& clock, QString id);
-    QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
     // Orders of earlier builds may share a number: among them the one with id when given, else
     // the latest.
     static QCoro::Task<std::optional<Commande>> getByCommandNumber(docdb::Database db, const platform::Clock& clock,

@@ -56,12 +56,6 @@ docdb::DocumentReference Commande::create(docdb::Database db, WriteGuardService&
     return guardedAdd(guard, commandes(db), map);
 }
 
-QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
-                                   std::optional<Utilisateur> writer, Map patch) const {
-    guardedUpdate(guard, commandes(db).doc(id), updatePatch(clock, writer, std::move(patch)));
-    co_return;
-}
-
 Map Commande::updatePatch(const platform::Clock& clock, const std::optional<Utilisateur>& writer, Map patch) const {
     Map merged = toJson();
     for (const auto& [key, value] : patch) merged.insert(key, value);
@@ -77,20 +71,10 @@ Map Commande::updatePatch(const platform::Clock& clock, const std::optional<Util
     return patch;
 }
 
-QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard,
-                                                     const platform::Clock& clock, std::optional<Utilisateur> writer) const {
-    return update(std::move(db), guard, clock, std::move(writer), {});
-}
-
 QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, const platform::Clock& clock, QString id) {
     const docdb::DocumentSnapshot doc = co_await commandes(db).doc(id).get();
     if (!doc.exists()) co_return std::nullopt;
     co_return fromJson(doc.id(), doc.data(), clock);
-}
-
-QCoro::Task<void> Commande::remove(docdb::Database db, WriteGuardService& guard) const {
-    guardedDelete(guard, commandes(db).doc(id));
-    co_return;
 }
 
 QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(docdb::Database db, const platform::Clock& clock,

@@ -25,7 +25,8 @@ Module ordersModule() {
                 // whoever keeps the customers, as the customer list offers it.
                 {.access = ofShop(Collections::commandes, records::boutiqueIdPath),
                  .rights = WriteRights{W::writesOrdersOrDebts(), W::writesOrders(), {A::annulerCommande},
-                                       {{{QStringLiteral("date_rappel")}, W::writesOrdersOrDebts()}}}},
+                                       {{{QStringLiteral("date_rappel")}, W::writesOrdersOrDebts()}}},
+                 .ledger = LedgerKind::order},
                 {.access = ofShop(Collections::commandesBrouillon, records::boutiqueIdPath),
                  .rights = WriteRights{{A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}}},
                 // A customer's balances move with the movement or the order that explains them (the

@@ -127,7 +127,7 @@ QCoro::Task<void> BonCommandeReception::receive(ReceptionRequest request) const 
         } else {
             docdb::Map units;
             for (const auto& [id, q] : recues.totals) units.insert(id, q);
-            auto queueing = EntrepotStockService::queueReceptionDeltas(ledger.writes(), shopId, units, *place.entrepotId,
+            auto queueing = EntrepotStockService::queueReceptionDeltas(ledger, shopId, units, *place.entrepotId,
                                                                        place.entrepotNom.value_or(QString()), recues.noms, 1,
                                                                        s_.db, s_.guard);
             co_await queueing;
@@ -140,10 +140,10 @@ QCoro::Task<void> BonCommandeReception::receive(ReceptionRequest request) const 
                                   {BCK::receptionEmplacement, docdb::Value(place.toJson())}};
         ledger.update(orderRef, received);
         // From here the order counts in what its supplier is owed.
-        auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::bon, stored,
+        auto balancing = FournisseurSoldeWrites::queue(ledger, s_.db, s_.guard, FournisseurSoldeWrites::Sorte::bon, stored,
                                                        FournisseurSoldeWrites::merged(stored, received));
         co_await balancing;
-        StockApplication::queueMark(ledger.writes(), s_.db, StockApplicationKeys::bonCommande, order.id, orderRef.path(), shopId);
+        StockApplication::queueMark(ledger, s_.db, StockApplicationKeys::bonCommande, order.id, orderRef.path(), shopId);
         if (request.depense)
             DepenseService::queueEntry(ledger, depenseId(order.id), depenseOf(order, request.shop, user, *request.depense, now));
     } catch (const std::exception& e) {

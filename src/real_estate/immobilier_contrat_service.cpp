@@ -90,15 +90,16 @@ QCoro::Task<void> ImmobilierContratService::resilier(Boutique shop, ContratLocat
     QCoro::Task<std::vector<TransactionImmobiliere>> load = echeances.loadOuvertes(shop, lease.id);
     const std::vector<TransactionImmobiliere> open = co_await load;
 
-    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
-    batches.front().update(s_.db.collection(CtrK::collection).doc(lease.id),
-                           Map{{CtrK::statut, ContratLabels::statut(StatutContrat::resilie)},
-                               {CtrK::dateResiliation, s_.clock.now()},
-                               {CtrK::motifResiliation, motif}});
+    std::vector<LedgerBatch> ledgers;
+    LedgerBatch& ledger = ImmobilierEcheanceService::withRoom(ledgers, s_.db);
+    ledger.update(s_.db.collection(CtrK::collection).doc(lease.id),
+                  Map{{CtrK::statut, ContratLabels::statut(StatutContrat::resilie)},
+                      {CtrK::dateResiliation, s_.clock.now()},
+                      {CtrK::motifResiliation, motif}});
     const QString bienId = ImmoFields::idOf(lease.bien);
-    if (!bienId.isEmpty()) batches.front().update(s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
-    ImmobilierEcheanceService::queueAnnulations(batches, s_.db, open, ImmobilierEcheanceService::contratResilie);
-    QCoro::Task<bool> commit = echeances.commitAll(std::move(batches));
+    if (!bienId.isEmpty()) ledger.update(s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
+    ImmobilierEcheanceService::queueAnnulations(ledgers, s_.db, open, ImmobilierEcheanceService::contratResilie);
+    QCoro::Task<bool> commit = echeances.commitAll(std::move(ledgers));
     co_await commit;
     ImmobilierAuditService(s_).log(QStringLiteral("contrat.resilie"), shop, lease.id, QStringLiteral("contrat"),
                                    Map{{QStringLiteral("motif"), motif}});
@@ -114,15 +115,15 @@ QCoro::Task<int> ImmobilierContratService::syncContratsExpires(Boutique shop) co
     const docdb::QuerySnapshot snap = co_await read;
     // Each lease's expiry and its property's vacancy in one batch: the shared server takes the
     // vacancy from a consulting user only beside the expiry that causes it.
-    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
+    std::vector<LedgerBatch> ledgers;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-        if (batches.back().size() + 2 > ImmobilierEcheanceService::kBatchLimit) batches.push_back(s_.db.batch());
-        batches.back().update(s_.db.doc(doc.path()), Map{{CtrK::statut, ContratLabels::statut(StatutContrat::expire)}});
+        LedgerBatch& ledger = ImmobilierEcheanceService::withRoom(ledgers, s_.db, 2);
+        ledger.update(s_.db.doc(doc.path()), Map{{CtrK::statut, ContratLabels::statut(StatutContrat::expire)}});
         const QString bienId = ImmoFields::idOf(ImmoFields::mapOr(doc.data(), CtrK::bien));
-        if (!bienId.isEmpty()) batches.back().update(s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
+        if (!bienId.isEmpty()) ledger.update(s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
     }
     const ImmobilierEcheanceService echeances(s_);
-    QCoro::Task<bool> commit = echeances.commitAll(std::move(batches));
+    QCoro::Task<bool> commit = echeances.commitAll(std::move(ledgers));
     co_await commit;
     co_return int(snap.docs().size());
 }

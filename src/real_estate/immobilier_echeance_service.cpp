@@ -208,12 +208,11 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::nouv
     p.transaction = TransactionImmobiliere::fromJson(ref.id(), map, s_.clock.now());
     p.replaced = replaced;
     const QString regroupe = ImmobilierEcheanceService::regroupe;
-    p.writes = [ref, map, replaced, db = s_.db, regroupe](docdb::WriteBatch& batch) {
-        for (const TransactionImmobiliere& old : replaced)
-            batch.update(db.collection(EchK::collection).doc(old.id),
-                         Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {EchK::remarques, regroupe}});
-        batch.set(ref, map);
-    };
+    for (const TransactionImmobiliere& old : replaced)
+        p.writes.push_back(LedgerEntry::update(LedgerKind::rent, s_.db.collection(EchK::collection).doc(old.id),
+                                               Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)},
+                                                   {EchK::remarques, regroupe}}));
+    p.writes.push_back(LedgerEntry::set(LedgerKind::rent, ref, map));
     co_return p;
 }
 
@@ -242,7 +241,7 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::prep
                 p.transaction.modePaiement = mode;
                 if (!remarques.isEmpty()) p.transaction.remarques = remarques;
                 const docdb::DocumentReference ref = s_.db.collection(EchK::collection).doc(found->id);
-                p.writes = [ref, patch](docdb::WriteBatch& batch) { batch.update(ref, patch); };
+                p.writes = {LedgerEntry::update(LedgerKind::rent, ref, patch)};
                 co_return p;
             }
         }
@@ -278,7 +277,7 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::prep
             p.transaction.montantCharges = periode.montantCharges;
             if (!remarques.isEmpty()) p.transaction.remarques = remarques;
             const docdb::DocumentReference ref = s_.db.collection(EchK::collection).doc(found->id);
-            p.writes = [ref, patch](docdb::WriteBatch& batch) { batch.update(ref, patch); };
+            p.writes = {LedgerEntry::update(LedgerKind::rent, ref, patch)};
             co_return p;
         }
     } else if (periode.transactionIds.size() > 1) {
@@ -346,10 +345,10 @@ QCoro::Task<TransactionImmobiliere> ImmobilierEcheanceService::creerEtPayerProch
                                                                                      QString remarques) const {
     QCoro::Task<Prepared> prepare = preparerPaiement(shop, lease, datePaiement, mode, periode, remarques);
     Prepared p = co_await prepare;
-    if (p.writes) {
-        std::vector<docdb::WriteBatch> batches{s_.db.batch()};
-        p.writes(batches.front());
-        QCoro::Task<bool> commit = commitAll(std::move(batches));
+    if (!p.writes.empty()) {
+        std::vector<LedgerBatch> ledgers;
+        withRoom(ledgers, s_.db).add(p.writes);
+        QCoro::Task<bool> commit = commitAll(std::move(ledgers));
         co_await commit;
     }
     co_return p.transaction;
@@ -359,10 +358,10 @@ QCoro::Task<TransactionImmobiliere> ImmobilierEcheanceService::creerEcheanceEnAt
                                                                                       ProchainePeriodePaiement periode) const {
     QCoro::Task<Prepared> prepare = preparerEcheanceEnAttente(shop, lease, periode);
     Prepared p = co_await prepare;
-    if (p.writes) {
-        std::vector<docdb::WriteBatch> batches{s_.db.batch()};
-        p.writes(batches.front());
-        QCoro::Task<bool> commit = commitAll(std::move(batches));
+    if (!p.writes.empty()) {
+        std::vector<LedgerBatch> ledgers;
+        withRoom(ledgers, s_.db).add(p.writes);
+        QCoro::Task<bool> commit = commitAll(std::move(ledgers));
         co_await commit;
     }
     co_return p.transaction;
@@ -382,23 +381,24 @@ QCoro::Task<std::vector<TransactionImmobiliere>> ImmobilierEcheanceService::load
     co_return out;
 }
 
-void ImmobilierEcheanceService::queueAnnulations(std::vector<docdb::WriteBatch>& batches, docdb::Database db,
-                                                 const std::vector<TransactionImmobiliere>& open, const QString& remarque) {
-    if (batches.empty()) batches.push_back(db.batch());
-    for (const TransactionImmobiliere& t : open) {
-        if (batches.back().size() >= kBatchLimit) batches.push_back(db.batch());
-        batches.back().update(db.collection(EchK::collection).doc(t.id),
-                              Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {EchK::remarques, remarque}});
-    }
+LedgerBatch& ImmobilierEcheanceService::withRoom(std::vector<LedgerBatch>& ledgers, const docdb::Database& db, int needed) {
+    if (ledgers.empty() || ledgers.back().size() + needed > kBatchLimit) ledgers.emplace_back(db, QStringLiteral("immo_echeances"));
+    return ledgers.back();
 }
 
-QCoro::Task<bool> ImmobilierEcheanceService::commitAll(std::vector<docdb::WriteBatch> batches) const {
+void ImmobilierEcheanceService::queueAnnulations(std::vector<LedgerBatch>& ledgers, const docdb::Database& db,
+                                                 const std::vector<TransactionImmobiliere>& open, const QString& remarque) {
+    if (ledgers.empty()) withRoom(ledgers, db);
+    for (const TransactionImmobiliere& t : open)
+        withRoom(ledgers, db).update(db.collection(EchK::collection).doc(t.id),
+                                     Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {EchK::remarques, remarque}});
+}
+
+QCoro::Task<bool> ImmobilierEcheanceService::commitAll(std::vector<LedgerBatch> ledgers) const {
     bool all = true;
     // Due dates are money owed: each batch is the ledger's, as every write of money is.
-    for (docdb::WriteBatch& b : batches) {
-        if (b.size() == 0) continue;
-        LedgerBatch ledger(s_.db, QStringLiteral("immo_echeances"));
-        ledger.writes() = std::move(b);
+    for (LedgerBatch& ledger : ledgers) {
+        if (ledger.size() == 0) continue;
         QCoro::Task<bool> commit = ledger.commit(LedgerCommitter(s_.guard));
         if (!co_await commit) all = false;
     }
@@ -410,9 +410,9 @@ QCoro::Task<bool> ImmobilierEcheanceService::commitAll(std::vector<docdb::WriteB
 QCoro::Task<void> ImmobilierEcheanceService::annulerEcheancesFutures(Boutique shop, QString contratId) const {
     QCoro::Task<std::vector<TransactionImmobiliere>> load = loadOuvertes(shop, contratId);
     const std::vector<TransactionImmobiliere> open = co_await load;
-    std::vector<docdb::WriteBatch> batches;
-    queueAnnulations(batches, s_.db, open, contratResilie);
-    QCoro::Task<bool> commit = commitAll(std::move(batches));
+    std::vector<LedgerBatch> ledgers;
+    queueAnnulations(ledgers, s_.db, open, contratResilie);
+    QCoro::Task<bool> commit = commitAll(std::move(ledgers));
     co_await commit;
 }
 
@@ -425,12 +425,10 @@ QCoro::Task<int> ImmobilierEcheanceService::syncStatutsRetard(Boutique shop) con
     QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(s_.guard, q);
     const docdb::QuerySnapshot snap = co_await read;
     if (snap.docs().empty()) co_return 0;
-    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
-    for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-        if (batches.back().size() >= kBatchLimit) batches.push_back(s_.db.batch());
-        batches.back().update(s_.db.doc(doc.path()), Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::enRetard)}});
-    }
-    QCoro::Task<bool> commit = commitAll(std::move(batches));
+    std::vector<LedgerBatch> ledgers;
+    for (const docdb::DocumentSnapshot& doc : snap.docs())
+        withRoom(ledgers, s_.db).update(s_.db.doc(doc.path()), Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::enRetard)}});
+    QCoro::Task<bool> commit = commitAll(std::move(ledgers));
     co_await commit;
     co_return int(snap.docs().size());
 }

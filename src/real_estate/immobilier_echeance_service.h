@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger_batch.h"
 #include "docdb/database.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/prochaine_periode_paiement.h"
@@ -55,7 +56,7 @@ public:
     // commits them with its own writes or not at all.
     struct Prepared {
         TransactionImmobiliere transaction;  // with its id
-        std::function<void(docdb::WriteBatch&)> writes;  // empty when nothing is to write
+        LedgerEntries writes;  // empty when nothing is to write
         // The open due dates it replaces, as read (their invoice orders go with them).
         std::vector<TransactionImmobiliere> replaced;
     };
@@ -77,12 +78,15 @@ public:
 
     // The open transactions of the shop's lease (a read that may fail before any write).
     QCoro::Task<std::vector<TransactionImmobiliere>> loadOuvertes(Boutique shop, QString contratId) const;
+    // The last of ledgers while it has room for needed more writes, else a new one after it: the
+    // ledger batches of an operation too large for one, each of at most kBatchLimit.
+    static LedgerBatch& withRoom(std::vector<LedgerBatch>& ledgers, const docdb::Database& db, int needed = 1);
     // Queued into batches of at most kBatchLimit; the first batch is first, the caller's.
-    static void queueAnnulations(std::vector<docdb::WriteBatch>& batches, docdb::Database db,
+    static void queueAnnulations(std::vector<LedgerBatch>& ledgers, const docdb::Database& db,
                                  const std::vector<TransactionImmobiliere>& open, const QString& remarque);
     // Each in turn, every commit awaited within its bound (a pending one counts as written); once all
     // were tried, throws ImmoErrors::enregistrementRefuse when one was refused.
-    QCoro::Task<bool> commitAll(std::vector<docdb::WriteBatch> batches) const;
+    QCoro::Task<bool> commitAll(std::vector<LedgerBatch> ledgers) const;
 
 private:
     docdb::Map payload(const Boutique& shop, const ContratLocation& lease, TypeTransaction type, qint64 montant,

@@ -68,7 +68,7 @@ Map ImmobilierFactureService::clientOf(const TransactionImmobiliere& tx) {
 
 QCoro::Task<Commande> ImmobilierFactureService::creerCommande(Boutique shop, ContratLocation lease, QDateTime date, qint64 montant,
                                                              bool paye, QString periodeLabel, TransactionImmobiliere tx,
-                                                             std::optional<QString> mode, Writes alsoWrites) const {
+                                                             std::optional<QString> mode, LedgerEntries alsoWrites) const {
     if (montant < 1) ImmoErrors::fail(dorvik::Code::InvalidArgument, montantNonPositif);
     QCoro::Task<QString> number = writer_.nextOrderNumber(shop);
     const QString numero = co_await number;
@@ -117,13 +117,12 @@ QCoro::Task<Commande> ImmobilierFactureService::creerCommande(Boutique shop, Con
     const docdb::Database db = s_.db;
     const QString txId = tx.id;
     d.fields = fields;
-    d.alsoWrites = [db, alsoWrites, txId, numero](docdb::WriteBatch& batch, const QString& orderId) {
-        // The caller's writes may create the transaction: its links come after them.
-        if (alsoWrites) alsoWrites(batch);
-        if (!txId.isEmpty())
-            batch.update(db.collection(TransactionImmobiliereKeys::collection).doc(txId),
-                         Map{{TransactionImmobiliereKeys::commandeId, orderId}, {TransactionImmobiliereKeys::numeroCommande, numero}});
-    };
+    // The caller's writes may create the transaction: its links come after them.
+    d.alsoWrites = std::move(alsoWrites);
+    if (!txId.isEmpty())
+        d.alsoWrites.push_back(LedgerEntry::update(
+            LedgerKind::rent, db.collection(TransactionImmobiliereKeys::collection).doc(txId),
+            Map{{TransactionImmobiliereKeys::commandeId, *d.orderId}, {TransactionImmobiliereKeys::numeroCommande, numero}}));
     SaleWrite::Questions none;
     QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer_.commit(d, none);
     const std::optional<SaleWrite::Saved> saved = co_await commit;
@@ -133,14 +132,14 @@ QCoro::Task<Commande> ImmobilierFactureService::creerCommande(Boutique shop, Con
 
 QCoro::Task<Commande> ImmobilierFactureService::creerDepuisPaiement(Boutique shop, ContratLocation lease, QDateTime datePaiement,
                                                                    QString mode, qint64 montant, QString periodeLabel,
-                                                                   TransactionImmobiliere tx, Writes alsoWrites) const {
+                                                                   TransactionImmobiliere tx, LedgerEntries alsoWrites) const {
     QCoro::Task<Commande> make = creerCommande(shop, lease, datePaiement, montant, true, periodeLabel, tx, mode, alsoWrites);
     co_return co_await make;
 }
 
 QCoro::Task<Commande> ImmobilierFactureService::creerFactureImpayee(Boutique shop, ContratLocation lease, qint64 montant,
                                                                    QString periodeLabel, TransactionImmobiliere tx,
-                                                                   Writes alsoWrites) const {
+                                                                   LedgerEntries alsoWrites) const {
     QCoro::Task<Commande> make = creerCommande(shop, lease, s_.clock.now(), montant, false, periodeLabel, tx, std::nullopt, alsoWrites);
     co_return co_await make;
 }
@@ -155,7 +154,7 @@ QCoro::Task<std::optional<Map>> ImmobilierFactureService::read(QString commandeI
 }
 
 QCoro::Task<Commande> ImmobilierFactureService::marquerPayee(Boutique shop, QString commandeId, QDateTime datePaiement, QString mode,
-                                                            qint64 montant, Writes alsoWrites) const {
+                                                            qint64 montant, LedgerEntries alsoWrites) const {
     QCoro::Task<std::optional<Map>> get = read(commandeId);
     const std::optional<Map> stored = co_await get;
     if (!stored) ImmoErrors::fail(dorvik::Code::NotFound, introuvable);
@@ -174,7 +173,9 @@ QCoro::Task<Commande> ImmobilierFactureService::marquerPayee(Boutique shop, QStr
     co_return Commande::fromJson(commandeId, shown.empty() ? *stored : shown.front(), s_.clock);
 }
 
-void ImmobilierFactureService::queueRemoval(docdb::WriteBatch& batch, docdb::Database db, const QStringList& commandeIds) {
+LedgerEntries ImmobilierFactureService::removals(const docdb::Database& db, const QStringList& commandeIds) {
+    LedgerEntries out;
     for (const QString& id : commandeIds)
-        if (!id.isEmpty()) batch.remove(db.collection(FacK::collection).doc(id));
+        if (!id.isEmpty()) out.push_back(LedgerEntry::remove(LedgerKind::order, db.collection(FacK::collection).doc(id)));
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger_entry.h"
 #include "docdb/database.h"
 #include "orders/commande.h"
 #include "real_estate/contrat_location.h"
@@ -30,8 +31,6 @@ public:
     inline static const QString introuvable = QStringLiteral("Facture introuvable.");
     inline static const QString categorie = QStringLiteral("Immobilier");
 
-    using Writes = std::function<void(docdb::WriteBatch&)>;
-
     struct Ligne {
         QString id;
         QString nom;
@@ -53,19 +52,19 @@ public:
     // order number's or the writer's failure, with nothing written.
     QCoro::Task<Commande> creerCommande(Boutique shop, ContratLocation lease, QDateTime date, qint64 montant, bool paye,
                                         QString periodeLabel, TransactionImmobiliere transaction,
-                                        std::optional<QString> modePaiement, Writes alsoWrites = {}) const;
+                                        std::optional<QString> modePaiement, LedgerEntries alsoWrites = {}) const;
     QCoro::Task<Commande> creerDepuisPaiement(Boutique shop, ContratLocation lease, QDateTime datePaiement, QString mode,
                                               qint64 montant, QString periodeLabel, TransactionImmobiliere transaction,
-                                              Writes alsoWrites = {}) const;
+                                              LedgerEntries alsoWrites = {}) const;
     QCoro::Task<Commande> creerFactureImpayee(Boutique shop, ContratLocation lease, qint64 montant, QString periodeLabel,
-                                              TransactionImmobiliere transaction, Writes alsoWrites = {}) const;
+                                              TransactionImmobiliere transaction, LedgerEntries alsoWrites = {}) const;
     // The unpaid invoice settled, without cash; introuvable when it is gone.
     QCoro::Task<Commande> marquerPayee(Boutique shop, QString commandeId, QDateTime datePaiement, QString mode, qint64 montant,
-                                       Writes alsoWrites = {}) const;
+                                       LedgerEntries alsoWrites = {}) const;
     // The stored order, none when it is gone.
     QCoro::Task<std::optional<docdb::Map>> read(QString commandeId) const;
-    // Removes the orders in the caller's batch (an order of this area moved no stock or cash).
-    static void queueRemoval(docdb::WriteBatch& batch, docdb::Database db, const QStringList& commandeIds);
+    // The removals of the orders, for the caller's batch (an order of this area moved no stock or cash).
+    static LedgerEntries removals(const docdb::Database& db, const QStringList& commandeIds);
 
 private:
     ImmoSources s_;

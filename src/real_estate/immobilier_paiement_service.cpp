@@ -59,10 +59,8 @@ QCoro::Task<ImmobilierPaiementService::Paiement> ImmobilierPaiementService::enre
     TransactionImmobiliere tx = prepared.transaction;
     const QStringList replacedOrders = paiReplacedOrders(prepared.replaced);
     const docdb::Database db = s_.db;
-    const auto writes = [prepared, replacedOrders, db](docdb::WriteBatch& batch) {
-        if (prepared.writes) prepared.writes(batch);
-        ImmobilierFactureService::queueRemoval(batch, db, replacedOrders);
-    };
+    LedgerEntries writes = prepared.writes;
+    for (LedgerEntry& removal : ImmobilierFactureService::removals(db, replacedOrders)) writes.push_back(std::move(removal));
 
     const ImmobilierFactureService factures(s_, writer_);
     std::optional<Map> stored;
@@ -144,10 +142,8 @@ QCoro::Task<ImmobilierPaiementService::Facture> ImmobilierPaiementService::emett
     } else {
         const QStringList replacedOrders = paiReplacedOrders(prepared.replaced);
         const docdb::Database db = s_.db;
-        const auto writes = [prepared, replacedOrders, db](docdb::WriteBatch& batch) {
-            if (prepared.writes) prepared.writes(batch);
-            ImmobilierFactureService::queueRemoval(batch, db, replacedOrders);
-        };
+        LedgerEntries writes = prepared.writes;
+        for (LedgerEntry& removal : ImmobilierFactureService::removals(db, replacedOrders)) writes.push_back(std::move(removal));
         QCoro::Task<Commande> make = factures.creerFactureImpayee(shop, lease, periode.montant(), periodeLabel, tx, writes);
         order = co_await make;
         tx.commandeId = order.id;
@@ -171,10 +167,8 @@ QCoro::Task<void> ImmobilierPaiementService::supprimer(Boutique shop, Transactio
     const docdb::Database db = s_.db;
     const QString commandeId = tx.commandeId.value_or(QString());
     const QString txId = tx.id;
-    d.alsoWrites = [db, commandeId, txId](docdb::WriteBatch& batch) {
-        ImmobilierFactureService::queueRemoval(batch, db, {commandeId});
-        batch.remove(db.collection(PaiK::collection).doc(txId));
-    };
+    d.alsoWrites = ImmobilierFactureService::removals(db, {commandeId});
+    d.alsoWrites.push_back(LedgerEntry::remove(LedgerKind::rent, db.collection(PaiK::collection).doc(txId)));
     QCoro::Task<std::vector<Map>> remove = writer_.payOrders(d);
     co_await remove;
     ImmobilierAuditService(s_).log(QStringLiteral("paiement.supprime"), shop, tx.id, QStringLiteral("transaction"),
@@ -225,11 +219,9 @@ QCoro::Task<TransactionImmobiliere> ImmobilierPaiementService::rembourser(Boutiq
     d.awaited = true;
     d.batchTag = QStringLiteral("immobilier.paiement.rembourse");
     const QString txId = tx.id;
-    d.alsoWrites = [db, txId, refundRef, refundData, remarques](docdb::WriteBatch& batch) {
-        batch.update(db.collection(PaiK::collection).doc(txId),
-                     Map{{PaiK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {PaiK::remarques, remarques}});
-        batch.set(refundRef, refundData);
-    };
+    d.alsoWrites = {LedgerEntry::update(LedgerKind::rent, db.collection(PaiK::collection).doc(txId),
+                                        Map{{PaiK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {PaiK::remarques, remarques}}),
+                    LedgerEntry::set(LedgerKind::rent, refundRef, refundData)};
     QCoro::Task<std::vector<Map>> writing = writer_.payOrders(d);
     co_await writing;
     ImmobilierAuditService(s_).log(QStringLiteral("paiement.rembourse"), shop, tx.id, QStringLiteral("transaction"),

@@ -14,18 +14,17 @@ using docdb::Map;
 
 QCoro::Task<void> ImmobilierSnapshotSyncService::rewrite(Boutique shop, QString path, QString key, Map copy) const {
     const QString idValue = ImmoFields::idOf(copy);
-    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
+    std::vector<LedgerBatch> ledgers;
     for (const QString& collection : {SnapK::collection, TransactionImmobiliereKeys::collection}) {
         const docdb::Query q =
             s_.db.collection(collection).whereEqualTo(SnapK::boutiqueId, shop.id).whereEqualTo(path, idValue);
         QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(s_.guard, q);
         const docdb::QuerySnapshot snap = co_await read;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-            if (batches.back().size() >= ImmobilierEcheanceService::kBatchLimit) batches.push_back(s_.db.batch());
-            batches.back().update(s_.db.doc(doc.path()), Map{{key, copy}});
+            ImmobilierEcheanceService::withRoom(ledgers, s_.db).update(s_.db.doc(doc.path()), Map{{key, copy}});
         }
     }
-    QCoro::Task<bool> commit = ImmobilierEcheanceService(s_).commitAll(std::move(batches));
+    QCoro::Task<bool> commit = ImmobilierEcheanceService(s_).commitAll(std::move(ledgers));
     co_await commit;
 }
 

@@ -65,7 +65,8 @@ Module realEstateModule() {
                                                      {A::ajouterPaiementsImmobiliers, A::genererDocumentsImmobiliers}},
                                         FieldWriters{{TK::locataire}, {A::ajouterPaiementsImmobiliers, A::ajouterModifierActeurs, A::gererActeurs}},
                                         FieldWriters{{TK::bien}, {A::ajouterPaiementsImmobiliers, A::ajouterModifierBiens, A::gererBiensImmobiliers}}}},
-                 .ownRule = true},
+                 .ownRule = true,
+                 .ledger = LedgerKind::rent},
                 // Any user of the enterprise adds to the trail; nobody changes it.
                 {.access = {.path = ImmoAuditEventKeys::collection, .scope = S::Entreprise, .field = ImmoAuditEventKeys::entrepriseId,
                             .readRights = P::readersOfAudit(), .appendOnly = true},

@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "docdb/database.h"
+#include "ledger/ledger_entry.h"
 #include "session/boutique.h"
 
 #include <QDate>
@@ -40,7 +41,7 @@ struct OrderPaymentDraft {
 
     QString batchTag;
     // The caller's own writes that stand or fall with the payments, in the writer's one batch.
-    std::function<void(docdb::WriteBatch&)> alsoWrites;
+    LedgerEntries alsoWrites;
     // Awaited within the offline-safe bound, a refusal then thrown; else started and left to run.
     bool awaited = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -38,7 +39,7 @@ struct OrderReturnDraft {
     docdb::DocumentReference returnDoc;
     docdb::Map returnData;
     // The area's further writes into the same batch (the credit note's deposit).
-    std::function<QCoro::Task<void>(docdb::WriteBatch&)> others;
+    std::function<QCoro::Task<void>(LedgerBatch&)> others;
 
     QString batchTag;
 };

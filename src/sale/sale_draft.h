@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "docdb/database.h"
+#include "ledger/ledger_entry.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
 #include "orders/panier.h"
@@ -156,6 +157,7 @@ struct SaleDraft {
     // judged as what it is from its first write.
     docdb::Map fields;
     // The caller's own writes that stand or fall with the order (its links, what it replaces),
-    // queued into the writer's one batch once the order's id is known.
-    std::function<void(docdb::WriteBatch&, const QString& orderId)> alsoWrites;
+    // written in the writer's one batch after the order's; one that names the order chooses its
+    // id (orderId).
+    LedgerEntries alsoWrites;
 };

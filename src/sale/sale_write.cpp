@@ -100,7 +100,7 @@ QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
     co_return co_await OrderNumbers::nextOrderNumber(db_, guard_, store_, clock_, shop.entreprise.value(K::id).toString(), shop.id);
 }
 
-QCoro::Task<void> SaleWrite::queueVoucherMoves(docdb::WriteBatch& batch, const SaleDraft& d) const {
+QCoro::Task<void> SaleWrite::queueVoucherMoves(LedgerBatch& ledger, const SaleDraft& d) const {
     for (const auto& move : d.voucherMoves) {
         // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
         const docdb::DocumentReference customerRef = db_.collection(Customer::collection).doc(move.first);
@@ -110,11 +110,11 @@ QCoro::Task<void> SaleWrite::queueVoucherMoves(docdb::WriteBatch& batch, const S
             qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
             continue;
         }
-        batch.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
+        ledger.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
     }
 }
 
-QCoro::Task<void> SaleWrite::queueCash(docdb::WriteBatch& batch, const SaleDraft& d, CashPost post, const CashDevice& device) const {
+QCoro::Task<void> SaleWrite::queueCash(LedgerBatch& ledger, const SaleDraft& d, CashPost post, const CashDevice& device) const {
     const Boutique& shop = d.shop;
     const QString& orderId = post.orderId;
     const qint64 amount = post.amount;
@@ -133,7 +133,7 @@ QCoro::Task<void> SaleWrite::queueCash(docdb::WriteBatch& batch, const SaleDraft
     const QString description = d.cash.description ? d.cash.description(amount) : QString();
     const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
     if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {
-        QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, batch, shop, *d.cash.day, d.cash.at, txId,
+        QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, ledger, shop, *d.cash.day, d.cash.at, txId,
                                                                          description, d.cash.dayCashier, device);
         if (!co_await queue) {
             const QString key = QStringLiteral("register_not_found_message");
@@ -148,15 +148,15 @@ QCoro::Task<void> SaleWrite::queueCash(docdb::WriteBatch& batch, const SaleDraft
         // An earlier day's edit goes to the chosen day's session; a day without one sends it
         // to today's, so a changed paid amount never goes without its cash.
         if (daySession) {
-            Caisse::queueTransactionInBatch(amount, batch, txId, description, daySession, d.cash.at, device);
+            Caisse::queueTransactionInBatch(amount, ledger, txId, description, daySession, d.cash.at, device);
         } else if (!Caisse::assertOpenForSale(shop, device) ||
-                   !Caisse::queueTransactionInBatch(amount, batch, txId, description, {}, post.earlierDay ? post.now : d.cash.at, device)) {
+                   !Caisse::queueTransactionInBatch(amount, ledger, txId, description, {}, post.earlierDay ? post.now : d.cash.at, device)) {
             throw Refused(mustOpen, AppTranslations::tr(mustOpen));
         }
     }
 }
 
-QCoro::Task<void> SaleWrite::queueCouponUse(docdb::WriteBatch& batch, const SaleDraft& d) const {
+QCoro::Task<void> SaleWrite::queueCouponUse(LedgerBatch& ledger, const SaleDraft& d) const {
     const Boutique& shop = d.shop;
     // The coupon's use counts with the sale or not at all, so no lost write lets it pass its
     // limit. A coupon deleted meanwhile would refuse the whole batch, and one that cannot be
@@ -171,7 +171,7 @@ QCoro::Task<void> SaleWrite::queueCouponUse(docdb::WriteBatch& batch, const Sale
         } catch (const std::exception& e) {
             unread = QString::fromUtf8(e.what());
         }
-        if (exists) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
+        if (exists) SocialPromotionService::queueUsage(ledger, shop.id, *d.couponUsed, db_);
         else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
     }
 }
@@ -195,7 +195,6 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     }
 
     LedgerBatch ledger(db_, d.batchTag);
-    docdb::WriteBatch& batch = ledger.writes();
     const docdb::DocumentReference ref =
         isEdit ? db_.collection(K::collection).doc(d.edit->id)
                : (d.orderId && !d.orderId->isEmpty() ? db_.collection(K::collection).doc(*d.orderId)
@@ -227,40 +226,40 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     stampStockApplied(map, d, takes, isEdit, was);
     Commande::enrichDataWithDenormalizedStats(map, clock_, &shop);
 
-    if (updateOnly) batch.update(ref, map);
+    if (updateOnly) ledger.update(ref, map);
     else if (isEdit) {
         // A merge keeps a map's former keys: a product the edit takes no more leaves the record,
         // or a later trash or edit would give its units back again.
         if (docdb::Value* q = map.find(S::qtys); q && q->isMap())
             for (const auto& [id, n] : was.qtys)
                 if (!q->toMap().contains(id)) q->mapRef().insert(id, docdb::FieldValue::deleteField());
-        batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
+        ledger.set(ref, map, docdb::SetOptions{true, std::nullopt});
     }
-    else batch.set(ref, map);
+    else ledger.set(ref, map);
 
     // Grouped lines read afresh at every attempt, so a retry applies the same base units.
     const bool stockChanges = d.unmoved == SaleDraft::Unmoved::GivesBack || (d.unmoved == SaleDraft::Unmoved::Keeps && d.movesStock);
     if (stockChanges) {
         QCoro::Task<void> stock =
-            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, db_, guard_);
+            ledger.addSaleStock(shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, guard_);
         co_await stock;
     }
 
-    QCoro::Task<void> vouchers = queueVoucherMoves(batch, d);
+    QCoro::Task<void> vouchers = queueVoucherMoves(ledger, d);
     co_await vouchers;
 
     const QString orderId = ref.id();
     const qint64 amount = d.paid - (isEdit ? was.paid : 0);
     if (d.cash.posts && amount != 0) {
         const CashPost post{orderId, amount, isEdit, earlierDay, cashDay, now};
-        QCoro::Task<void> cash = queueCash(batch, d, post, device);
+        QCoro::Task<void> cash = queueCash(ledger, d, post, device);
         co_await cash;
     }
 
-    QCoro::Task<void> coupon = queueCouponUse(batch, d);
+    QCoro::Task<void> coupon = queueCouponUse(ledger, d);
     co_await coupon;
 
-    if (d.alsoWrites) d.alsoWrites(batch, orderId);
+    ledger.add(d.alsoWrites);
 
     map.insert(K::id, orderId);
     QCoro::Task<bool> commit = ledger.commit(committer_);

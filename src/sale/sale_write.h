@@ -123,7 +123,7 @@ public:
 
 private:
     // The parts of a sale's batch besides the order; each reads what it needs first.
-    QCoro::Task<void> queueVoucherMoves(docdb::WriteBatch& batch, const SaleDraft& d) const;
+    QCoro::Task<void> queueVoucherMoves(LedgerBatch& ledger, const SaleDraft& d) const;
     struct CashPost {
         QString orderId;
         qint64 amount = 0;
@@ -133,8 +133,8 @@ private:
         QDateTime now;
     };
     // Throws Refused when no register may take the cash.
-    QCoro::Task<void> queueCash(docdb::WriteBatch& batch, const SaleDraft& d, CashPost post, const CashDevice& device) const;
-    QCoro::Task<void> queueCouponUse(docdb::WriteBatch& batch, const SaleDraft& d) const;
+    QCoro::Task<void> queueCash(LedgerBatch& ledger, const SaleDraft& d, CashPost post, const CashDevice& device) const;
+    QCoro::Task<void> queueCouponUse(LedgerBatch& ledger, const SaleDraft& d) const;
 
     docdb::Database db_;
     platform::KeyValueStore& store_;

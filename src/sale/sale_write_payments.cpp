@@ -71,7 +71,6 @@ QString SaleWrite::deleteTransactionId(const QString& orderId, const QString& en
 QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
     const CashDevice device = CashDevice::of(db_, store_, clock_, session_, guard_);
     LedgerBatch ledger(db_, d.batchTag);
-    docdb::WriteBatch& batch = ledger.writes();
     std::vector<Map> shown;
     for (const OrderPaymentDraft::Order& o : d.orders) {
         const QString id = idOf(o.stored, K::id);
@@ -85,7 +84,7 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
         const docdb::DocumentSnapshot snap = co_await read;
         const Map before = snap.exists() ? snap.data() : o.stored;
         const Map after = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(before, o.entry, o.amount, o.tip), o.extra);
-        QCoro::Task<std::optional<Map>> settling = SettlementStock::queue(batch, before, after, d.shop, db_, guard_);
+        QCoro::Task<std::optional<Map>> settling = SettlementStock::queue(ledger, before, after, d.shop, db_, guard_);
         if (const std::optional<Map> marks = co_await settling) {
             for (const auto& [k, v] : *marks) {
                 patch.insert(k, v);
@@ -94,23 +93,23 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
         }
         const Map stats = Commande::computeDenormalizedStats(view, clock_, &d.shop);
         for (const auto& [k, v] : stats) patch.insert(k, v);
-        batch.update(ref, patch);
+        ledger.update(ref, patch);
         Map written = view;
         for (const auto& [k, v] : stats) written.insert(k, v);
         shown.push_back(written);
     }
     if (d.cash.posts) {
         if (d.cash.day) {
-            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(d.cash.amount, batch, d.shop, *d.cash.day, d.cash.at,
+            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(d.cash.amount, ledger, d.shop, *d.cash.day, d.cash.at,
                                                                              d.cash.transactionId, d.cash.description,
                                                                              d.cash.dayCashier, device);
             if (!co_await queue) noSessionThatDay(*d.cash.day);
-        } else if (!Caisse::queueTransactionInBatch(d.cash.amount, batch, d.cash.transactionId, d.cash.description, {}, d.cash.at,
+        } else if (!Caisse::queueTransactionInBatch(d.cash.amount, ledger, d.cash.transactionId, d.cash.description, {}, d.cash.at,
                                                     device)) {
             refuse(QStringLiteral("must_open_cash_register"));
         }
     }
-    if (d.alsoWrites) d.alsoWrites(batch);
+    ledger.add(d.alsoWrites);
     if (d.awaited) {
         QCoro::Task<BatchRefusal> commit = ledger.commitTellingWhy(committer_);
         if (const BatchRefusal refused = co_await commit) {
@@ -160,7 +159,6 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
 
         Map patch;
         LedgerBatch ledger(db_, QStringLiteral("sale.correctPayment"));
-        docdb::WriteBatch& batch = ledger.writes();
         if (change) {
             patch = OrderPaymentPatch::change(stored, *index, OrderPaymentPatch::replacement(old, c.methode, c.montant, c.noCheque));
             const qint64 ttc = OrderPaymentPatch::total(stored);
@@ -174,20 +172,20 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
                                                : QStringLiteral("Ajustement paiement (augmentation): ")) +
                                      number;
                 if (!Caisse::haveOpenCashRegister(c.shop.id, device) ||
-                    !Caisse::queueTransactionInBatch(diff, batch, adjustTransactionId(orderId, entry, c.montant), type, {}, now, device))
+                    !Caisse::queueTransactionInBatch(diff, ledger, adjustTransactionId(orderId, entry, c.montant), type, {}, now, device))
                     refuse(QStringLiteral("must_open_cash_register"));
             }
         } else {
             patch = OrderPaymentPatch::removal(stored, *index);
             const QString type = trParams(QStringLiteral("payment_deletion_desc"), {{QStringLiteral("number"), number}});
-            if (!Caisse::queueTransactionInBatch(-oldAmount, batch, deleteTransactionId(orderId, entry), type, reversalSession,
+            if (!Caisse::queueTransactionInBatch(-oldAmount, ledger, deleteTransactionId(orderId, entry), type, reversalSession,
                                                  reversalAt, device))
                 refuse(QStringLiteral("must_open_cash_register"));
         }
         if (change) {
             // A payment raised to the whole credit settles the order as a payment would.
             QCoro::Task<std::optional<Map>> settling =
-                SettlementStock::queue(batch, stored, OrderPaymentPatch::applied(stored, patch), c.shop, db_, guard_);
+                SettlementStock::queue(ledger, stored, OrderPaymentPatch::applied(stored, patch), c.shop, db_, guard_);
             if (const std::optional<Map> marks = co_await settling)
                 for (const auto& [k, v] : *marks) patch.insert(k, v);
         }

@@ -59,10 +59,9 @@ QCoro::Task<Map> SaleWrite::recordReturn(OrderReturnDraft d) const {
     if (d.quantite > q.vendue - returned) refuseReturn(kReturnInvalidQty);
 
     LedgerBatch ledger(db_, d.batchTag);
-    docdb::WriteBatch& batch = ledger.writes();
     ledger.set(d.returnDoc, d.returnData);
     // The product's next returned unit, once: two tills that read the same count both mark it.
-    StockApplication::queueMark(batch, db_, kReturnMarkKind, returnUnitMark(orderId, d.produitId, returned + 1), d.returnDoc.path(),
+    StockApplication::queueMark(ledger, db_, kReturnMarkKind, returnUnitMark(orderId, d.produitId, returned + 1), d.returnDoc.path(),
                                 d.shop.id);
     if (d.tracksStock) {
         StockDelta delta{d.produitId, d.exchange ? -d.quantite : 0,
@@ -93,11 +92,11 @@ QCoro::Task<Map> SaleWrite::recordReturn(OrderReturnDraft d) const {
         }
     }
     ledger.update(ref, patch);
-    if (d.refund && !Caisse::queueTransactionInBatch(-d.refund->montant, batch, returnTransactionId(d.returnDoc.id()),
+    if (d.refund && !Caisse::queueTransactionInBatch(-d.refund->montant, ledger, returnTransactionId(d.returnDoc.id()),
                                                      d.refund->description, std::nullopt, d.refund->at, device))
         refuseReturn(kReturnCaisseClosed);
     if (d.others) {
-        QCoro::Task<void> queueing = d.others(batch);
+        QCoro::Task<void> queueing = d.others(ledger);
         co_await queueing;
     }
 

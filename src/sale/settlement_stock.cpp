@@ -50,13 +50,13 @@ bool settlesUntakenOrder(const Map& before, const Map& after) {
     return !StockWrite::alreadyApplied(before) && StockWrite::soldQtysFromCommandeData(before).empty();
 }
 
-QCoro::Task<std::optional<Map>> queue(docdb::WriteBatch& batch, Map before, Map after, Boutique shop, docdb::Database db,
+QCoro::Task<std::optional<Map>> queue(LedgerBatch& ledger, Map before, Map after, Boutique shop, docdb::Database db,
                                       WriteGuardService& guard) {
     if (!settlesUntakenOrder(before, after)) co_return std::nullopt;
     const Boutique owner = stockShop(before, std::move(shop));
     const QList<Panier> lines = groupedLines(before);
     const QuantiteMap takes = StockWrite::soldNowFromLines(lines);
-    QCoro::Task<void> stock = StockWrite::queueSaleStock(batch, owner.id, owner.suivrePeremption, lines, takes, {}, db, guard);
+    QCoro::Task<void> stock = ledger.addSaleStock(owner.id, owner.suivrePeremption, lines, takes, {}, guard);
     co_await stock;
     co_return Map{{K::affecterStock, true},
                   {S::applied, !takes.empty()},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ bool settlesUntakenOrder(const docdb::Map& before, const docdb::Map& after);
 // When the payment settles such an order: its stock, lots first-expiring-first, queued into
 // batch, and the fields the order's patch gets ("affecter_stock", the stock marks); else none.
 // shop: the paying screen's, unless the order belongs to another shop.
-QCoro::Task<std::optional<docdb::Map>> queue(docdb::WriteBatch& batch, docdb::Map before, docdb::Map after, Boutique shop,
+QCoro::Task<std::optional<docdb::Map>> queue(LedgerBatch& ledger, docdb::Map before, docdb::Map after, Boutique shop,
                                              docdb::Database db, WriteGuardService& guard);
 
 }  // namespace SettlementStock

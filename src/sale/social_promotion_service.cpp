@@ -117,9 +117,9 @@ void incrementUsage(const QString& boutiqueId, const QString& promotionId, const
     guardedUpdate(guard, collection(boutiqueId, db).doc(promotionId), oneMoreUse());
 }
 
-void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
+void queueUsage(LedgerBatch& ledger, const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
     if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
-    batch.update(collection(boutiqueId, db).doc(promotionId), oneMoreUse());
+    ledger.update(collection(boutiqueId, db).doc(promotionId), oneMoreUse());
 }
 
 }  // namespace SocialPromotionService

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "docdb/database.h"
-#include "sale/social_promotion.h"
+#include "ledger/ledger_batch.h"
 #include "orders/social_promotion_keys.h"
+#include "sale/social_promotion.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -54,7 +55,7 @@ QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optiona
 void incrementUsage(const QString& boutiqueId, const QString& promotionId,
                     const docdb::Database& db, WriteGuardService& guard);
 // The same use queued into the sale's own batch, so that it counts exactly when the sale does.
-void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId,
+void queueUsage(LedgerBatch& ledger, const QString& boutiqueId, const QString& promotionId,
                 const docdb::Database& db);
 
 }  // namespace SocialPromotionService

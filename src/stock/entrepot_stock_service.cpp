@@ -76,7 +76,7 @@ private:
 
 // An existing row moves by an increment (renaming the product when known); a new row is set
 // whole, and only when something positive arrives.
-void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, bool exists, qint64 change,
+void queueRowChange(LedgerBatch& ledger, const docdb::DocumentReference& ref, bool exists, qint64 change,
                     const EntrepotDelta& d) {
     const bool named = d.produitNom && !d.produitNom->isEmpty();
     if (exists) {
@@ -85,7 +85,7 @@ void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& re
             update.insert(EmplacementStockKeys::produitNom, *d.produitNom);
             update.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
         }
-        batch.update(ref, update);
+        ledger.update(ref, update);
         return;
     }
     if (change < 1) return;
@@ -97,11 +97,11 @@ void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& re
                    {EmplacementStockKeys::quantite, change}};
     if (named) row.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
     row.insert(EmplacementStockKeys::updatedAt, docdb::FieldValue::serverTimestamp());
-    batch.set(ref, row);
+    ledger.set(ref, row);
 }
 
 // Rows read one after the other; a decrease past what a row holds refuses the whole batch.
-QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, docdb::Database db,
+QCoro::Task<void> flush(LedgerBatch& ledger, const EntrepotDeltas& deltas, docdb::Database db,
                         WriteGuardService& guard) {
     for (const EntrepotDelta& d : deltas.all()) {
         const auto ref = StockEmplacement::ref(d.boutiqueId, d.entrepotId, d.produitId, db);
@@ -109,12 +109,12 @@ QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, 
         const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
         const qint64 after = held + d.change;
         if (d.change < 0 && after < 0) throw StockError(StockErrors::insufficientSource);
-        queueRowChange(batch, ref, row.exists(), std::max<qint64>(0, after) - held, d);
+        queueRowChange(ledger, ref, row.exists(), std::max<qint64>(0, after) - held, d);
     }
 }
 
-QCoro::Task<void> commitOrFail(LedgerBatch& batch, const LedgerCommitter& committer) {
-    if (!co_await batch.commit(committer)) throw StockError(StockErrors::batchFailed);
+QCoro::Task<void> commitOrFail(LedgerBatch& ledger, const LedgerCommitter& committer) {
+    if (!co_await ledger.commit(committer)) throw StockError(StockErrors::batchFailed);
 }
 
 QString localIsoNow(const platform::Clock& clock) {
@@ -179,7 +179,6 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
     }
 
     LedgerBatch ledger(db, QStringLiteral("entrepotStock.transfert"));
-    docdb::WriteBatch& batch = ledger.writes();
     QuantiteMap floor;
     EntrepotDeltas rows;
     for (const Ligne& l : lines) {
@@ -190,22 +189,22 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
     }
     if (floor.empty() && rows.empty()) throw StockError(StockErrors::empty);
     if (!floor.empty()) co_await ledger.addStock(floor, sources.guard);
-    co_await flush(batch, rows, db, sources.guard);
+    co_await flush(ledger, rows, db, sources.guard);
 
     const QString entrepriseId =
         user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
-    batch.set(db.collection(TransfertEmplacementKeys::collection).doc(),
-              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow(sources.clock)},
-                         {TransfertEmplacementKeys::entrepriseId, entrepriseId},
-                         {TransfertEmplacementKeys::boutique, shop.toJson()},
-                         {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
-                         {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
-                         {TransfertEmplacementKeys::lignes, lignes},
-                         {TransfertEmplacementKeys::note, records::nullable(note)},
-                         {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
-                         {StockAppliedKeys::applied, true},
-                         {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
-                         {TransfertEmplacementKeys::utilisateur, user.toJson()}});
+    ledger.set(db.collection(TransfertEmplacementKeys::collection).doc(),
+               docdb::Map{{TransfertEmplacementKeys::date, localIsoNow(sources.clock)},
+                          {TransfertEmplacementKeys::entrepriseId, entrepriseId},
+                          {TransfertEmplacementKeys::boutique, shop.toJson()},
+                          {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
+                          {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
+                          {TransfertEmplacementKeys::lignes, lignes},
+                          {TransfertEmplacementKeys::note, records::nullable(note)},
+                          {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
+                          {StockAppliedKeys::applied, true},
+                          {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
+                          {TransfertEmplacementKeys::utilisateur, user.toJson()}});
     co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
@@ -222,11 +221,11 @@ QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Bout
     docdb::Map quantites;
     for (const auto& [id, q] : perProduct) quantites.insert(id, q);
     LedgerBatch ledger(sources.db, QStringLiteral("entrepotStock.ajoutManuel"));
-    co_await queueReceptionDeltas(ledger.writes(), shop.id, quantites, entrepotId, entrepotNom, names, 1, sources.db, sources.guard);
+    co_await queueReceptionDeltas(ledger, shop.id, quantites, entrepotId, entrepotNom, names, 1, sources.db, sources.guard);
     co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
-QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
+QCoro::Task<void> queueReceptionDeltas(LedgerBatch& ledger, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
                                        qint64 factor, docdb::Database db, WriteGuardService& guard) {
     EntrepotDeltas rows;
@@ -236,7 +235,7 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
         const auto nom = noms.contains(produitId) ? std::optional<QString>(noms.value(produitId)) : std::nullopt;
         rows.add(boutiqueId, produitId, entrepotId, factor * q, nom, entrepotNom);
     }
-    co_await flush(batch, rows, db, guard);
+    co_await flush(ledger, rows, db, guard);
 }
 
 QCoro::Task<void> queueInventaireDeltas(LedgerBatch& ledger, QString boutiqueId, EmplacementStock emplacement,
@@ -270,16 +269,15 @@ QCoro::Task<void> queueInventaireDeltas(LedgerBatch& ledger, QString boutiqueId,
     }
     if (!emplacement.entrepotId || emplacement.entrepotId->isEmpty()) throw StockError(StockErrors::selectWarehouse);
     const QString entrepotId = *emplacement.entrepotId;
-    docdb::WriteBatch& batch = ledger.writes();
     for (const Compte& c : comptes) {
         // Past the limit already: no more rows are read for a batch that will be refused.
-        if (batch.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);
+        if (ledger.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);
         const auto ref = StockEmplacement::ref(boutiqueId, entrepotId, c.produitId, db);
         const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(guard, ref);
         const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
         // Sold since the count began: the row falls to 0 at most.
         const qint64 change = held + c.change < 0 ? -held : c.change;
-        queueRowChange(batch, ref, row.exists(), change,
+        queueRowChange(ledger, ref, row.exists(), change,
                        EntrepotDelta{boutiqueId, c.produitId, entrepotId, change, c.nom, emplacement.entrepotNom});
     }
 }
@@ -291,7 +289,7 @@ QCoro::Task<bool> applyInventaireDeltas(docdb::Database db, WriteGuardService& g
         throw StockError(StockErrors::selectWarehouse);
     LedgerBatch ledger(db, save.tag);
     const docdb::CollectionReference inventaires = db.collection(InventaireKeys::collection);
-    InventaireLignes::queue(ledger.writes(), save.documentId ? inventaires.doc(*save.documentId) : inventaires.doc(), std::move(inventaire),
+    InventaireLignes::queue(ledger, save.documentId ? inventaires.doc(*save.documentId) : inventaires.doc(), std::move(inventaire),
                             lignes, save.documentId.has_value());
     auto queueing = queueInventaireDeltas(ledger, boutiqueId, emplacement, lignes, 1, guard);
     co_await queueing;

@@ -44,7 +44,7 @@ QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Bout
                                     QString entrepotNom, docdb::Array lignes);
 // The warehouse side of a reception or delivery (factor 1) or of its cancellation (factor -1),
 // queued into the caller's batch; never commits.
-QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
+QCoro::Task<void> queueReceptionDeltas(LedgerBatch& ledger, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
                                        qint64 factor, docdb::Database db, WriteGuardService& guard);
 // How a count's batch is made: a new document under a generated id, or (the offline replay)

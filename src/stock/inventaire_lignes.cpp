@@ -15,7 +15,7 @@ docdb::Map produit(const Produit& p) {
     return docdb::Map{{ProduitKeys::id, p.id}, {ProduitKeys::nom, p.nom}, {ProduitKeys::image, p.image}, {ProduitKeys::prixAchat, p.prixAchat}};
 }
 
-void queue(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, docdb::Map inventaire, const docdb::Array& lignes,
+void queue(LedgerBatch& ledger, const docdb::DocumentReference& ref, docdb::Map inventaire, const docdb::Array& lignes,
            bool create) {
     std::vector<docdb::Array> parts(1);
     qsizetype bytes = 0;
@@ -39,11 +39,11 @@ void queue(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, docdb:
         inventaire.insert(IK::nombreLignes, qint64(lignes.size()));
     }
     // The count first: a part is its count's, which the shared server checks it by.
-    if (create) batch.create(ref, inventaire);
-    else batch.set(ref, inventaire);
+    if (create) ledger.create(ref, inventaire);
+    else ledger.set(ref, inventaire);
     const docdb::CollectionReference under = ref.collection(IK::lignesCollection);
     for (size_t i = 1; i < parts.size(); ++i)
-        batch.set(under.doc(QString::number(i)), docdb::Map{{IK::lignes, docdb::Value(parts[i])}});
+        ledger.set(under.doc(QString::number(i)), docdb::Map{{IK::lignes, docdb::Value(parts[i])}});
 }
 
 std::vector<docdb::DocumentReference> partsOf(const docdb::DocumentReference& ref, const docdb::Map& stored) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,7 +27,7 @@ docdb::Map produit(const Produit& produit);
 // lines: those past kBytesPerDocument in "inventaire_lignes" documents "1", "2", … under it, the
 // document saying how many ("lignes_documents") and how many lines in all ("nombre_lignes").
 // The lines of a count that fits stay in its own document only.
-void queue(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, docdb::Map inventaire, const docdb::Array& lignes,
+void queue(LedgerBatch& ledger, const docdb::DocumentReference& ref, docdb::Map inventaire, const docdb::Array& lignes,
            bool create);
 // The documents holding a stored count's further lines, in order; none for a count that holds
 // them all.

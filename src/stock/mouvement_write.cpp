@@ -62,7 +62,6 @@ QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, WriteGuardServ
         entrepriseId = records::textForm(e.toMap().value(EntrepriseKeys::id));
     const bool entry = isEntry(draft);
     LedgerBatch ledger(db, commitTag);
-    docdb::WriteBatch& batch = ledger.writes();
     std::vector<StockDelta> deltas;
     QStringList ids;
     for (const MouvementDraft::Ligne& l : draft.lignes) {
@@ -72,14 +71,14 @@ QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, WriteGuardServ
         if (!shopId.isEmpty() && tracksExpiry(draft, p)) {
             if (entry) {
                 if (l.lot && !l.lot->datePeremption.isEmpty()) {
-                    const std::optional<QString> next = LotProduit::applyEntree(
-                        p.prochainePeremption, batch, shopId, l.lot->datePeremption, entrepriseId, l.lot->numeroLot, p.id,
-                        p.nom, l.quantite, db);
+                    const std::optional<QString> next = ledger.addLotEntry(
+                        p.prochainePeremption, shopId, l.lot->datePeremption, entrepriseId, l.lot->numeroLot, p.id, p.nom,
+                        l.quantite);
                     if (next && !next->isEmpty()) extra = Map{{ProduitKeys::prochainePeremption, *next}};
                     else extra = Map{{ProduitKeys::prochainePeremption, docdb::FieldValue::deleteField()}};
                 }
             } else {
-                QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, p.id, l.quantite, db, guard);
+                QCoro::Task<LotProduit::Consommation> consume = ledger.consumeLots(shopId, p.id, l.quantite, guard);
                 const LotProduit::Consommation c = co_await consume;
                 extra = LotProduit::prochainePeremptionField(c);
             }

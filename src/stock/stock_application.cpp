@@ -12,12 +12,12 @@ docdb::DocumentReference ref(const docdb::Database& db, const QString& kind, con
     return db.collection(StockApplicationKeys::collection).doc(markId(kind, documentId));
 }
 
-void queueMark(docdb::WriteBatch& batch, const docdb::Database& db, const QString& kind, const QString& documentId,
+void queueMark(LedgerBatch& ledger, const docdb::Database& db, const QString& kind, const QString& documentId,
                const QString& documentPath, const QString& boutiqueId) {
     namespace K = StockApplicationKeys;
-    batch.create(ref(db, kind, documentId), docdb::Map{{K::document, documentPath},
-                                                       {K::boutiqueId, boutiqueId},
-                                                       {K::appliedAt, docdb::FieldValue::serverTimestamp()}});
+    ledger.create(ref(db, kind, documentId), docdb::Map{{K::document, documentPath},
+                                                        {K::boutiqueId, boutiqueId},
+                                                        {K::appliedAt, docdb::FieldValue::serverTimestamp()}});
 }
 
 bool isAlreadyApplied(const std::exception_ptr& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ namespace StockApplication {
 QString markId(const QString& kind, const QString& documentId);
 docdb::DocumentReference ref(const docdb::Database& db, const QString& kind, const QString& documentId);
 // {"document": documentPath, "boutique_id", "applied_at": server time}, created.
-void queueMark(docdb::WriteBatch& batch, const docdb::Database& db, const QString& kind, const QString& documentId,
+void queueMark(LedgerBatch& ledger, const docdb::Database& db, const QString& kind, const QString& documentId,
                const QString& documentPath, const QString& boutiqueId);
 // The refusal of a batch whose mark was already there.
 bool isAlreadyApplied(const std::exception_ptr& error);

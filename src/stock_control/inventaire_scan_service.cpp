@@ -224,7 +224,7 @@ QCoro::Task<void> InventaireScanService::commit(Boutique shop, EmplacementStock 
         doc.insert(InventaireKeys::entrepot, docdb::Map{{InventaireKeys::id, *emplacement.entrepotId},
                                                         {InventaireKeys::entrepotNom, records::nullable(emplacement.entrepotNom)}});
     }
-    InventaireLignes::queue(ledger.writes(), s_.db.collection(InventaireKeys::collection).doc(), doc, lignes, false);
+    InventaireLignes::queue(ledger, s_.db.collection(InventaireKeys::collection).doc(), doc, lignes, false);
 
     if (rayon) {
         if (!deltas.empty()) {

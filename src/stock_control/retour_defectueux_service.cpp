@@ -222,12 +222,12 @@ QCoro::Task<RetourDefectueux> RetourDefectueuxService::creer(Commande commande, 
         const CompteClientService comptes = comptes_;
         const QString id = r.id;
         // The coroutine takes what it needs as parameters: a lambda's captures die with it.
-        d.others = [comptes, shop, customer, montant, note, id](docdb::WriteBatch& batch) -> QCoro::Task<void> {
-            return [](docdb::WriteBatch& b, CompteClientService c, Boutique s, Customer cu, qint64 m, QString n,
+        d.others = [comptes, shop, customer, montant, note, id](LedgerBatch& ledger) -> QCoro::Task<void> {
+            return [](LedgerBatch& b, CompteClientService c, Boutique s, Customer cu, qint64 m, QString n,
                       QString i) -> QCoro::Task<void> {
                 QCoro::Task<MouvementCompteClient> queueing = c.queueDepotSansCaisse(b, s, cu, m, n, i);
                 co_await queueing;
-            }(batch, comptes, shop, customer, montant, note, id);
+            }(ledger, comptes, shop, customer, montant, note, id);
         };
     }
     d.batchTag = tag;

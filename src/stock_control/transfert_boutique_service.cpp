@@ -250,7 +250,7 @@ QCoro::Task<void> TransfertBoutiqueService::confirmer(TransfertBoutique t) const
         ledger.update(transfertRef, docdb::Map{{TBK::status, TBK::confirme},
                                                {TBK::stockApplied, true},
                                                {TBK::stockAppliedAt, docdb::FieldValue::serverTimestamp()}});
-        StockApplication::queueMark(ledger.writes(), s_.db, StockApplicationKeys::transfert, t.id, transfertRef.path(), destId);
+        StockApplication::queueMark(ledger, s_.db, StockApplicationKeys::transfert, t.id, transfertRef.path(), destId);
     } catch (const StockError&) {
         throw;
     } catch (const std::exception& e) {

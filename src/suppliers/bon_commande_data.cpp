@@ -26,7 +26,12 @@ QCoro::Task<docdb::DocumentReference> BonCommandeData::create(docdb::Map map) co
     map.insert(BCK::statut, BonCommande::statutCode(StatutBonCommande::enAttente));
     map.insert(BCK::numero, numero);
     map.insert(BCK::searchTerme, docdb::Value(FournisseurDocument::searchTerms(numero, fournisseur)));
-    co_return guardedAdd(s_.guard, s_.db.collection(BCK::collection), map);
+    // The order carries its payments: the ledger's, handed to the database at once.
+    const docdb::DocumentReference ref = s_.db.collection(BCK::collection).doc();
+    LedgerBatch ledger(s_.db, QStringLiteral("bonCommande.create"));
+    ledger.set(ref, map);
+    ledger.commitInBackground(committer_);
+    co_return ref;
 }
 
 docdb::Query BonCommandeData::paginate(const QString& boutiqueId, const std::optional<QString>& fournisseurId,
@@ -49,7 +54,7 @@ docdb::Query BonCommandeData::paginate(const QString& boutiqueId, const std::opt
 QCoro::Task<void> BonCommandeData::write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields) {
     LedgerBatch ledger(s.db, QStringLiteral("bonCommande.update"));
     ledger.update(ref, fields);
-    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger.writes(), s.db, s.guard, FournisseurSoldeWrites::Sorte::bon, ref, fields);
+    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger, s.db, s.guard, FournisseurSoldeWrites::Sorte::bon, ref, fields);
     co_await balancing;
     ledger.commitInBackground(committer);
 }
@@ -67,7 +72,9 @@ QCoro::Task<void> BonCommandeData::changeStatut(BonCommande order, UserAction ri
     // The list may not have heard of a reception or a cancellation made elsewhere.
     if (!snap.exists() || BonCommande::fromJson(order.id, snap.data()).statut != StatutBonCommande::enAttente)
         throw SupplierError(SupplierErrors::statusChanged);
-    guardedUpdate(s_.guard, ref, docdb::Map{{BCK::statut, BonCommande::statutCode(to)}});
+    LedgerBatch ledger(s_.db, QStringLiteral("bonCommande.statut"));
+    ledger.update(ref, docdb::Map{{BCK::statut, BonCommande::statutCode(to)}});
+    ledger.commitInBackground(committer_);
 }
 
 QCoro::Task<void> BonCommandeData::valider(const BonCommande& order) const {

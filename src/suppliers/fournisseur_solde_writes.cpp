@@ -18,7 +18,7 @@ docdb::Map merged(docdb::Map stored, const docdb::Map& fields) {
     return stored;
 }
 
-QCoro::Task<void> queue(docdb::WriteBatch& batch, docdb::Database db, WriteGuardService& guard, Sorte sorte,
+QCoro::Task<void> queue(LedgerBatch& ledger, docdb::Database db, WriteGuardService& guard, Sorte sorte,
                         std::optional<docdb::Map> before, std::optional<docdb::Map> after) {
     std::map<QString, FournisseurSolde> moves;
     if (before) moves[FournisseurSoldeTenu::fournisseurOf(*before)] -= partOf(sorte, *before);
@@ -35,17 +35,17 @@ QCoro::Task<void> queue(docdb::WriteBatch& batch, docdb::Database db, WriteGuard
             // nearly always is (the server refuses a batch that leaves it out).
             qWarning().noquote() << "supplier" << id << "unread before its balance moved:" << e.what();
         }
-        if (stored) batch.update(ref, FournisseurSoldeTenu::increments(delta));
+        if (stored) ledger.update(ref, FournisseurSoldeTenu::increments(delta));
     }
 }
 
-QCoro::Task<void> queueUpdate(docdb::WriteBatch& batch, docdb::Database db, WriteGuardService& guard, Sorte sorte,
+QCoro::Task<void> queueUpdate(LedgerBatch& ledger, docdb::Database db, WriteGuardService& guard, Sorte sorte,
                               docdb::DocumentReference ref, docdb::Map fields) {
     auto reading = getDocOfflineSafe(guard, ref);
     const docdb::DocumentSnapshot snap = co_await reading;
     if (!snap.exists()) co_return;
     const docdb::Map before = snap.data();
-    auto queueing = queue(batch, db, guard, sorte, before, merged(before, fields));
+    auto queueing = queue(ledger, db, guard, sorte, before, merged(before, fields));
     co_await queueing;
 }
 

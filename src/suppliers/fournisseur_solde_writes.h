@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "suppliers/fournisseur_solde.h"
 
 #include <QCoro/QCoroTask>
@@ -22,11 +23,11 @@ FournisseurSolde partOf(Sorte sorte, const docdb::Map& document);
 docdb::Map merged(docdb::Map stored, const docdb::Map& fields);
 
 // before and after: the document as stored and as the batch leaves it (none: absent).
-QCoro::Task<void> queue(docdb::WriteBatch& batch, docdb::Database db, WriteGuardService& guard, Sorte sorte,
+QCoro::Task<void> queue(LedgerBatch& ledger, docdb::Database db, WriteGuardService& guard, Sorte sorte,
                         std::optional<docdb::Map> before, std::optional<docdb::Map> after);
 // An update of ref by fields: the document is read as stored just before (offline-safe), so
 // the increments follow what the write changes, whatever copy the caller held.
-QCoro::Task<void> queueUpdate(docdb::WriteBatch& batch, docdb::Database db, WriteGuardService& guard, Sorte sorte,
+QCoro::Task<void> queueUpdate(LedgerBatch& ledger, docdb::Database db, WriteGuardService& guard, Sorte sorte,
                               docdb::DocumentReference ref, docdb::Map fields);
 
 }  // namespace FournisseurSoldeWrites

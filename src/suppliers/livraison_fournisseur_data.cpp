@@ -58,7 +58,7 @@ QCoro::Task<docdb::DocumentReference> LivraisonFournisseurData::create(docdb::Ma
     const docdb::DocumentReference doc = s_.db.collection(LFK::collection).doc();
     LedgerBatch ledger(s_.db, LivraisonFournisseurTags::create);
     ledger.set(doc, map);
-    auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
+    auto balancing = FournisseurSoldeWrites::queue(ledger, s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
                                                    std::nullopt, map);
     co_await balancing;
     if (!lignes.empty()) {
@@ -90,7 +90,7 @@ QCoro::Task<void> LivraisonFournisseurData::queueLivraisonStock(LedgerBatch& led
     if (!place.isRayon() && !boutiqueId.isEmpty() && place.entrepotId && !place.entrepotId->isEmpty()) {
         docdb::Map units;
         for (const auto& [id, q] : quantites) units.insert(id, q < 0 ? -q : q);
-        auto queueing = EntrepotStockService::queueReceptionDeltas(ledger.writes(), boutiqueId, units, *place.entrepotId,
+        auto queueing = EntrepotStockService::queueReceptionDeltas(ledger, boutiqueId, units, *place.entrepotId,
                                                                    place.entrepotNom.value_or(QString()), noms, factor, s_.db, s_.guard);
         co_await queueing;
     } else {
@@ -109,7 +109,7 @@ QCoro::Task<void> LivraisonFournisseurData::write(SupplierSources s, LedgerCommi
                                                   docdb::Map fields) {
     LedgerBatch ledger(s.db, LivraisonFournisseurTags::paiement);
     ledger.update(ref, fields);
-    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger.writes(), s.db, s.guard, FournisseurSoldeWrites::Sorte::livraison, ref, fields);
+    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger, s.db, s.guard, FournisseurSoldeWrites::Sorte::livraison, ref, fields);
     co_await balancing;
     ledger.commitInBackground(committer);
 }
@@ -143,7 +143,7 @@ QCoro::Task<void> LivraisonFournisseurData::supprimer(const LivraisonFournisseur
                               {LFK::stockApplied, false},
                               {LFK::stockRevertedAt, docdb::FieldValue::serverTimestamp()}};
     ledger.update(doc, deletion);
-    auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
+    auto balancing = FournisseurSoldeWrites::queue(ledger, s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
                                                    snap.data(), FournisseurSoldeWrites::merged(snap.data(), deletion));
     co_await balancing;
     auto committing = ledger.commit(committer_);
@@ -173,6 +173,14 @@ QCoro::Task<void> LivraisonFournisseurData::supprimerPaiement(const LivraisonFou
     return writing;
 }
 
+// A delivery's receipts are written where its payments are, through the ledger, handed to the
+// database at once.
+void LivraisonFournisseurData::writeRecus(const docdb::DocumentReference& delivery, const docdb::Array& recus) const {
+    LedgerBatch ledger(s_.db, QStringLiteral("livraisonFournisseur.recus"));
+    ledger.update(delivery, docdb::Map{{LFK::recus, docdb::Value(recus)}});
+    ledger.commitInBackground(committer_);
+}
+
 void LivraisonFournisseurData::ajouterRecu(LivraisonFournisseur& livraison, const QString& nom, const QString& url) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
     namespace RK = FournisseurRecuEntryKeys;
@@ -184,13 +192,13 @@ void LivraisonFournisseurData::ajouterRecu(LivraisonFournisseur& livraison, cons
     entry.insert(RK::utilisateur, docdb::Value(user.toJson()));
     entry.insert(RK::supprime, false);
     livraison.recus.push_back(docdb::Value(std::move(entry)));
-    guardedUpdate(s_.guard, ref(livraison.id), docdb::Map{{LFK::recus, docdb::Value(livraison.recus)}});
+    writeRecus(ref(livraison.id), livraison.recus);
 }
 
 void LivraisonFournisseurData::supprimerRecu(const LivraisonFournisseur& livraison, const QString& key) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
     const LFEntries::Marquage m = LFEntries::marquer(livraison.recus, LFEntries::Sorte::recu, key, s_.clock.now(), user.toJson());
-    guardedUpdate(s_.guard, ref(livraison.id), docdb::Map{{LFK::recus, docdb::Value(m.list)}});
+    writeRecus(ref(livraison.id), m.list);
     if (m.avant)
         traces_.log(TraceFournisseurKeys::suppressionRecu, livraison.boutique, livraison.id, livraison.numero,
                     TraceFournisseurKeys::typeLivraison, livraison.fournisseur, *m.avant);

@@ -60,6 +60,7 @@ public:
 
 private:
     docdb::DocumentReference ref(const QString& id) const;
+    void writeRecus(const docdb::DocumentReference& delivery, const docdb::Array& recus) const;
     // The update and its supplier's balance in one batch, left to commit.
     static QCoro::Task<void> write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields);
 

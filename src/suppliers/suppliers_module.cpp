@@ -33,10 +33,12 @@ Module suppliersModule() {
                                        {A::modifierBonCommande, A::supprimerBonCommande},
                                        {A::supprimerBonCommande},
                                        {{{BonCommandeKeys::paiements, BonCommandeKeys::montantPaye, BonCommandeKeys::montantRestant},
-                                         {A::modifierBonCommande, A::modifierFournisseur}}}}},
+                                         {A::modifierBonCommande, A::modifierFournisseur}}}},
+                 .ledger = LedgerKind::supplierPayment},
                 // Deliveries are soft-deleted, never removed.
                 {.access = ofShop(Collections::livraisonsFournisseur),
-                 .rights = WriteRights{{A::modifierFournisseur}, {A::modifierFournisseur}, none, {}}},
+                 .rights = WriteRights{{A::modifierFournisseur}, {A::modifierFournisseur}, none, {}},
+                 .ledger = LedgerKind::supplierPayment},
                 // The trail is written by whoever deletes, and never changed by a device.
                 {.access = ofShop(Collections::tracesFournisseur),
                  .rights = WriteRights{{A::modifierFournisseur, A::modifierBonCommande, A::supprimerBonCommande}, none, none, {}}},

@@ -4,11 +4,11 @@
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "ledger/ledger_batch.h"
 #include "session/session_user_source.h"
 #include "trucks/camion_errors.h"
 #include "trucks/camion_keys.h"
 #include "trucks/camion_operation_keys.h"
-#include "trucks/camion_settings_keys.h"
 #include "trucks/truck_rights.h"
 
 #include <QUuid>
@@ -17,10 +17,6 @@ namespace {
 
 QString camionServiceEntrepriseOf(const Boutique& shop) {
     return records::textForm(shop.entreprise.value(CamionKeys::id)).value_or(QString());
-}
-
-const QString& camionCustomField(CamionOperationType type) {
-    return type == CamionOperationType::recette ? CamionSettingsKeys::recetteCustom : CamionSettingsKeys::depenseCustom;
 }
 
 }  // namespace
@@ -78,7 +74,11 @@ CamionOperation CamionService::enregistrerOperation(const Boutique& shop, const 
     if (op.entrepriseId.isEmpty()) op.entrepriseId = camion.entrepriseId;
     op.note = note;
     op.utilisateur = docdb::Map{{CamionOperationKeys::id, user->id}, {CamionOperationKeys::nom, user->nom}};
-    guardedSet(s_.guard, s_.db.collection(CamionOperationKeys::collection).doc(op.id), op.toJson());
+    // Money of the truck: the ledger's, handed to the database at once like a single write, a
+    // refusal reaching the guard.
+    LedgerBatch ledger(s_.db, QStringLiteral("camion_operation"));
+    ledger.set(s_.db.collection(CamionOperationKeys::collection).doc(op.id), op.toJson());
+    ledger.commitInBackground(LedgerCommitter(s_.guard));
     return op;
 }
 
@@ -140,36 +140,4 @@ std::vector<CamionOperation> CamionService::readOperations(const docdb::QuerySna
 
 CamionOperation CamionService::readOperation(const docdb::DocumentSnapshot& doc) const {
     return CamionOperation::fromJson(doc.id(), doc.data(), s_.clock.now());
-}
-
-docdb::DocumentReference CamionService::settingsRef(const QString& boutiqueId) const {
-    return s_.db.collection(CamionSettingsKeys::collection).doc(boutiqueId);
-}
-
-QCoro::Task<QStringList> CamionService::getCustomCategories(Boutique shop, CamionOperationType type) const {
-    if (shop.id.isEmpty()) co_return QStringList();
-    auto reading = getDocOfflineSafe(s_.guard, settingsRef(shop.id));
-    const docdb::DocumentSnapshot snap = co_await reading;
-    if (!snap.exists()) co_return QStringList();
-    const docdb::Value list = snap.get(camionCustomField(type));
-    if (!list.isArray()) co_return QStringList();
-    QStringList out;
-    for (const docdb::Value& v : list.toArray()) {
-        const QString t = records::textForm(v).value_or(QString()).trimmed();
-        if (!t.isEmpty()) out << t;
-    }
-    co_return out;
-}
-
-void CamionService::addCustomCategory(const Boutique& shop, const QString& name, CamionOperationType type) const {
-    namespace CSK = CamionSettingsKeys;
-    TruckRights::require(s_.session, TruckRights::rightToRecord(type));
-    const QString t = name.trimmed();
-    if (shop.id.isEmpty() || t.isEmpty()) return;
-    for (const QString& code : CamionOperationTypes::builtInCategories(type))
-        if (t.compare(code, Qt::CaseInsensitive) == 0) return;
-    const docdb::Map data{{CSK::boutique, docdb::Map{{CSK::id, shop.id}}},
-                          {camionCustomField(type), docdb::FieldValue::arrayUnion(docdb::Array{docdb::Value(t)})},
-                          {CSK::updatedAt, docdb::FieldValue::serverTimestamp()}};
-    guardedSet(s_.guard, settingsRef(shop.id), data, docdb::SetOptions{.merge = true});
 }

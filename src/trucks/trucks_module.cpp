@@ -18,7 +18,8 @@ Module trucksModule() {
                 // Recorded with the right of its kind, which its "type" tells, and never changed or
                 // removed: a rule of the back end's own.
                 {.access = {.path = CamionOperationKeys::collection, .scope = S::Boutique, .field = CamionOperationKeys::boutiqueId},
-                 .ownRule = true},
+                 .ownRule = true,
+                 .ledger = LedgerKind::truckOperation},
                 // One document per shop under the shop's id: scoped by that id, so no other
                 // enterprise can take a shop's settings before its first category.
                 {.access = {.path = CamionSettingsKeys::collection,

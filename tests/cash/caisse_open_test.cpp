@@ -127,13 +127,13 @@ TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
 
     const auto idA = open(1000, tillA);
     EXPECT_EQ(idA, idB);
-    docdb::WriteBatch saleA = tillA.db.batch();
+    LedgerBatch saleA(tillA.db, QStringLiteral("test"));
     ASSERT_TRUE(Caisse::queueTransactionInBatch(5000, saleA, "sale_A_main", "Vente", {}, {}, tillA));
-    EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(saleA), {})));
+    EXPECT_TRUE(await(saleA.commit(LedgerCommitter(world.guard()))));
 
-    docdb::WriteBatch saleB = tillB.db.batch();
+    LedgerBatch saleB(tillB.db, QStringLiteral("test"));
     ASSERT_TRUE(Caisse::queueTransactionInBatch(3000, saleB, "sale_B_main", "Vente", {}, {}, tillB));
-    runInBackground(commitBatchOfflineSafe(world.guard(), std::move(saleB), {}).then([](bool) {}));
+    runInBackground(saleB.commit(LedgerCommitter(world.guard())).then([](bool) {}));
     settle();
 
     const Caisse c = *await(Caisse::read(*idA, tillA));

@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(CaisseQueueTest, WithoutSessionIdNothingIsQueued) {
-    docdb::WriteBatch batch = world.db().batch();
+    LedgerBatch batch(world.db(), QStringLiteral("test"));
     EXPECT_FALSE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, {}, till()));
     EXPECT_EQ(batch.size(), 0);
 }
@@ -46,9 +46,9 @@ TEST_F(CaisseQueueTest, ATransactionQueuedTwiceIsStoredOnce) {
     settle();
     const QDateTime at = world.clock.now();
     for (int i = 0; i < 2; ++i) {
-        docdb::WriteBatch batch = world.db().batch();
+        LedgerBatch batch(world.db(), QStringLiteral("test"));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, at, till()));
-        EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(batch), {})));
+        EXPECT_TRUE(await(batch.commit(LedgerCommitter(world.guard()))));
     }
     const Caisse c = *await(Caisse::read(*id, till()));
     ASSERT_EQ(c.transactions.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(CaisseQueueTest, DaySessionPrefersTheCashierThenAnyOpenOne) {
             << c.preferred.value_or("<none>").toStdString();
     EXPECT_EQ(await(Caisse::resolveCaisseIdForDate("B1", d.addDays(-1), QStringLiteral("A"), till())), std::nullopt);
 
-    docdb::WriteBatch batch = world.db().batch();
+    LedgerBatch batch(world.db(), QStringLiteral("test"));
     EXPECT_FALSE(await(Caisse::queueTransactionForDateInBatch(-300, batch, shop, d.addDays(-1), world.clock.now(),
                                                               "trash_x_0", "Annulation", {}, till())));
     EXPECT_EQ(batch.size(), 0);
@@ -120,7 +120,7 @@ TEST_F(CaisseQueueTest, SessionClosedOnAnotherTillStopsTakingSales) {
     EXPECT_EQ(seen.back(), std::nullopt);
     EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
     EXPECT_FALSE(Caisse::assertOpenForSale(shop, till()));
-    docdb::WriteBatch sale = world.db().batch();
+    LedgerBatch sale(world.db(), QStringLiteral("test"));
     EXPECT_FALSE(Caisse::queueTransactionInBatch(500, sale, "sale_2_main", "Vente", {}, {}, till()));
 
     const auto reopened = await(Caisse::openDailyCashRegister(shop, 0, till()));

@@ -67,16 +67,16 @@ protected:
         for (const Tx& t : former) {
             Map stored = PosTransaction{t.id, t.amount, "Vente", at(t.minute)}.toMap();
             stored.insert(CaisseKeys::createdAt, docdb::FieldValue::serverTimestamp());
-            docdb::WriteBatch batch = db.batch();
+            LedgerBatch batch(db, QStringLiteral("test"));
             batch.set(Caisse::transactionDocuments(id, till).doc(t.id), stored);
             batch.update(Caisse::find(id, till), Map{{CaisseKeys::totalTransactions, docdb::FieldValue::increment(t.amount)},
                                                      {CaisseKeys::nombreTransactions, docdb::FieldValue::increment(qint64(1))}});
-            await(batch.commit());
+            await(batch.commit(LedgerCommitter(world.guard())));
         }
         for (const Tx& t : documents) {
-            docdb::WriteBatch batch = db.batch();
+            LedgerBatch batch(db, QStringLiteral("test"));
             ASSERT_TRUE(Caisse::queueTransactionInBatch(t.amount, batch, t.id, "Vente", id, at(t.minute), till));
-            await(batch.commit());
+            await(batch.commit(LedgerCommitter(world.guard())));
         }
     }
     // What the transactions' own documents hold, read directly.

@@ -17,10 +17,10 @@ protected:
     // Today's session with a sale of 2000 and a withdrawal of 500.
     void openWithMovements(qint64 initial) {
         ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial, till())));
-        docdb::WriteBatch batch = world.db().batch();
+        LedgerBatch batch(world.db(), QStringLiteral("test"));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale", {}, {}, till()));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal", {}, {}, till()));
-        await(batch.commit());
+        await(batch.commit(LedgerCommitter(world.guard())));
         settle();
     }
     void waitForSession(CashRegisterSheetState& s, std::source_location at = std::source_location::current()) {

@@ -94,15 +94,15 @@ TEST_F(HrWriteRightsTest, EachWriteWithoutItsRightIsRefusedAndWritesNothing) {
         {"a bonus's edit", UserAction::gererPrimes, [&](const HrSources& s) { PrimeService(s).update(pr1(), Map{{"montant", 9000}}); }},
         {"bonuses integrated", UserAction::gererBulletins,
          [&](const HrSources& s) {
-             docdb::WriteBatch batch = world.db().batch();
+             LedgerBatch batch(world.db(), QStringLiteral("test"));
              await(PrimeService(s).markIntegratedForPeriod(batch, 2026, "bul9", "e1", "01"));
-             await(batch.commit());
+             await(batch.commit(LedgerCommitter(world.guard())));
          }},
         {"bonuses paid", UserAction::validerBulletins,
          [&](const HrSources& s) {
-             docdb::WriteBatch batch = world.db().batch();
+             LedgerBatch batch(world.db(), QStringLiteral("test"));
              await(PrimeService(s).markPayeeForBulletin(batch, "bul1"));
-             await(batch.commit());
+             await(batch.commit(LedgerCommitter(world.guard())));
          }},
     };
     const Map before = everything();

@@ -86,19 +86,19 @@ TEST_F(PrimeTest, ThePayrollsMovesAreQueuedIntoItsBatchAndTouchOnlyTheirBonuses)
     for (const char* other : {"projet", "annulee", "integree", "payee"}) set(QStringLiteral("primes/") + other, bonus(Value(1000), other));
     const Map before = stored("primes/integree");
 
-    docdb::WriteBatch payslip = world.db().batch();
+    LedgerBatch payslip(world.db(), QStringLiteral("test"));
     EXPECT_EQ(await(service.markIntegratedForPeriod(payslip, 2026, "bul1", "e1", "03")), 1);
     EXPECT_EQ(stored("primes/granted").value("statut"), Value("validee")) << "nothing written before the payroll's commit";
-    await(payslip.commit());
+    await(payslip.commit(LedgerCommitter(world.guard())));
     EXPECT_EQ(stored("primes/granted").value("statut"), Value("integree"));
     EXPECT_EQ(stored("primes/granted").value("bulletin_id"), Value("bul1"));
     for (const char* other : {"projet", "annulee", "payee"}) EXPECT_EQ(stored(QStringLiteral("primes/") + other).value("statut"), Value(other));
     EXPECT_EQ(stored("primes/integree"), before);
 
-    docdb::WriteBatch validation = world.db().batch();
+    LedgerBatch validation(world.db(), QStringLiteral("test"));
     EXPECT_EQ(await(service.markPayeeForBulletin(validation, "bul2")), 0) << "a payslip without bonuses";
     EXPECT_EQ(await(service.markPayeeForBulletin(validation, "bul1")), 1);
-    await(validation.commit());
+    await(validation.commit(LedgerCommitter(world.guard())));
     EXPECT_EQ(stored("primes/granted").value("statut"), Value("payee"));
     EXPECT_EQ(stored("primes/integree"), before);
 }

@@ -110,9 +110,7 @@ TEST(CashTransactionIds, KeepTheFormsAlreadyStored) {
         {"expense cancel", Ids::expenseCancel("d1"), "^depense_cancel_d1$"},
         {"account movement", Ids::accountMovement("m1"), "^compte_m1$"},
         {"refund", Ids::refund("o1", "e7"), "^refund_o1_e7$"},
-        {"reception payment", Ids::receptionPayment("r1"), "^reception_r1$"},
         {"return refund", Ids::returnRefund("rt1"), "^return_rt1$"},
-        {"rent payment", Ids::rentPayment("l1", 202601), "^rent_l1_202601$"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.form)).match(c.id).hasMatch()) << c.kind << ": " << c.id.toStdString();

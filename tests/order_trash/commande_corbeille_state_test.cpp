@@ -107,6 +107,18 @@ TEST_F(CommandeCorbeilleTest, EmptyingDeletesEveryTrashedDocumentOfItsKindWhatev
     EXPECT_TRUE(exists("live"));
 }
 
+TEST_F(CommandeCorbeilleTest, ADeletionForGoodRemovesThatOrderAlone) {
+    put("a", order("N1", now));
+    put("b", order("N2", now));
+    CommandeCorbeilleState s(till(), shop, false);
+    const auto out = await(s.deletePermanently(Commande::fromJson("a", order("N1", now), world.clock)));
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.message, AppTranslations::tr("order_deleted_permanently"));
+    settle();
+    EXPECT_FALSE(exists("a"));
+    EXPECT_TRUE(exists("b"));
+}
+
 TEST_F(CommandeCorbeilleTest, WithoutTheCancelRightNothingIsRestoredDeletedOrEmptied) {
     put("a", order("N1", now));
     signIn(makeUser("U3", "Kadi", RoleNames::caissier));

@@ -150,7 +150,8 @@ TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     EXPECT_EQ(stored.value("trashed"), Value(true));
     EXPECT_EQ(stored.value("search_terme"), Value(Array{"a", "ab", "ab1"}));
     EXPECT_EQ(stored.value("utilisateur").toMap().value("id"), Value("u1"));
-    await(created->update(world.db(), world.guard(), world.clock, session.user(), Map{{"reduction", 400}}));
+    // Written as the ledger writes a change of the order: the patch with its fresh profit.
+    await(ref.update(created->updatePatch(world.clock, session.user(), Map{{"reduction", 400}})));
     spin();
     EXPECT_EQ(await(ref.get()).data().value("benefice"), Value(600));
     EXPECT_THROW(Commande::create(world.db(), world.guard(), session, world.clock, Map{{"numero_commande", "X"}}), dorvik::Error);

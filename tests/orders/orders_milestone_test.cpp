@@ -93,7 +93,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->getBenefice(&resumed->boutique), 3400);
     Map pressing = BoutiquePressing::pressingFieldsForNewCommande(Value(world.clock.now().addDays(-1)), QString("pret"));
-    await(resumed->update(world.db(), world.guard(), world.clock, session.user(), pressing));
+    await(world.db().collection("commandes").doc(id).update(resumed->updatePatch(world.clock, session.user(), pressing)));
     settlePosted();
     const auto late = await(Commande::find(world.db(), world.clock, id));
     ASSERT_TRUE(late);

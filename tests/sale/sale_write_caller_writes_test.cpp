@@ -73,9 +73,7 @@ TEST_F(SaleWriteCallerWritesTest, ANewOrderTakesTheCallersIdAndItsWritesInOneCom
         SaleDraft d = invoice(5000, true);
         d.orderId = QStringLiteral("immo_t1");
         d.fields = Map{{SWK::origine, SWK::origineImmobilier}, {SWK::status, false}};
-        d.alsoWrites = [this](docdb::WriteBatch& batch, const QString& orderId) {
-            batch.set(db.doc("transactions_immobilieres/t1"), Map{{"commande_id", orderId}});
-        };
+        d.alsoWrites = {LedgerEntry::set(LedgerKind::rent, db.doc("transactions_immobilieres/t1"), Map{{"commande_id", *d.orderId}})};
         const auto saved = await(writer.commit(d, none));
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->orderId, "immo_t1");
@@ -111,10 +109,8 @@ TEST_F(SaleWriteCallerWritesTest, APaymentCarriesTheCallersWritesInItsCommit) {
     p.cash.posts = false;
     p.awaited = true;
     p.batchTag = QStringLiteral("test");
-    p.alsoWrites = [this](docdb::WriteBatch& batch) {
-        batch.set(db.doc("transactions_immobilieres/t2"), Map{{"statut", "Payé"}});
-        batch.remove(db.doc("commandes/older"));
-    };
+    p.alsoWrites = {LedgerEntry::set(LedgerKind::rent, db.doc("transactions_immobilieres/t2"), Map{{"statut", "Payé"}}),
+                    LedgerEntry::remove(LedgerKind::order, db.doc("commandes/older"))};
     await(writer.payOrders(p));
 
     ASSERT_EQ(client->commits.size(), 1u);

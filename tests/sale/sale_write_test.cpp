@@ -164,9 +164,9 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
         SaleDraft first = draft(c.kind, 4, std::nullopt);
         first.cash.posts = false;
         orderId = await(writer.commit(first, none))->orderId;
-        docdb::WriteBatch b = db.batch();
+        LedgerBatch b(db, QStringLiteral("test"));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(4000, b, "free_" + orderId + "_4000", "Facture libre", {}, world.clock.now(), till));
-        await(b.commit());
+        await(b.commit(LedgerCommitter(world.guard())));
     } else {
         orderId = await(writer.commit(draft(c.kind, 4, std::nullopt), none))->orderId;
     }

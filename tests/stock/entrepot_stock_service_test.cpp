@@ -120,28 +120,28 @@ TEST_F(EntrepotStockTest, StockInAddsLinesOfAProductUp) {
 
 TEST_F(EntrepotStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 4);
-    docdb::WriteBatch cancel = world.db().batch();
+    LedgerBatch cancel(world.db(), QStringLiteral("test"));
     EXPECT_EQ(refusal(S::queueReceptionDeltas(cancel, QStringLiteral("B1"), Map{{QStringLiteral("P1"), 6}}, QStringLiteral("W1"),
                                               QStringLiteral("Dépôt 1"), {}, -1, world.db(), world.guard())),
               tr(StockErrors::insufficientSource));
-    docdb::WriteBatch receive = world.db().batch();
+    LedgerBatch receive(world.db(), QStringLiteral("test"));
     await(S::queueReceptionDeltas(receive, QStringLiteral("B1"), Map{{QStringLiteral("P1"), "6"}, {QStringLiteral("P9"), 0}},
                                   QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {}, 1, world.db(), world.guard()));
     ASSERT_EQ(receive.size(), 1);
-    await(receive.commit());
+    await(receive.commit(LedgerCommitter(world.guard())));
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 10);
 }
 
 TEST_F(EntrepotStockTest, FloorInventoryOfAtMost450Products) {
     for (int n : {451, 450}) {
-        docdb::WriteBatch seed = world.db().batch();
+        LedgerBatch seed(world.db(), QStringLiteral("test"));
         Array lignes;
         for (int i = 0; i < n; ++i) {
             const QString id = QStringLiteral("P%1").arg(i);
             seed.set(world.db().doc(QStringLiteral("produits/") + id), Map{{QStringLiteral("stock"), 2}});
             lignes.push_back(countLine(id, 2, 3));
         }
-        await(seed.commit());
+        await(seed.commit(LedgerCommitter(world.guard())));
         const QString outcome = refusal(S::applyInventaireDeltas(sources(), shop(), kFloor, Map{{QStringLiteral("n"), n}}, lignes));
         EXPECT_EQ(outcome, n > 450 ? tr(StockErrors::inventoryTooLarge) : QString()) << n;
         EXPECT_EQ(count(QStringLiteral("inventaires")), n > 450 ? 0 : 1) << n;

@@ -27,10 +27,10 @@ protected:
     // Today's session with a sale of 2000 and a withdrawal of 500 over the opening.
     void openWithMovements(const Boutique& b, qint64 initial) {
         ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial, till())));
-        docdb::WriteBatch batch = world.db().batch();
+        LedgerBatch batch(world.db(), QStringLiteral("test"));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale", {}, {}, till()));
         ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal", {}, {}, till()));
-        await(batch.commit());
+        await(batch.commit(LedgerCommitter(world.guard())));
         settle();
     }
     CashRegisterSheet* closeSheet(const Boutique& b) {
@@ -100,9 +100,9 @@ TEST_F(CashRegisterSheetTest, ASaleDuringTheCountKeepsWhatTheCashierTyped) {
     openWithMovements(b, 10000);
     CashRegisterSheet* sheet = closeSheet(b);
     sheet->amountField()->setText("12000");
-    docdb::WriteBatch batch = world.db().batch();
+    LedgerBatch batch(world.db(), QStringLiteral("test"));
     ASSERT_TRUE(Caisse::queueTransactionInBatch(300, batch, "sale_2_main", "sale", {}, {}, till()));
-    await(batch.commit());
+    await(batch.commit(LedgerCommitter(world.guard())));
     ASSERT_TRUE(until([&] { return text(sheet, "cash_expected_balance") == sheet->state().moneyText(11800); }));
     EXPECT_EQ(MoneyField::parse(sheet->amountField()->text(), "GNF"), 12000);
     ASSERT_NE(sheet->varianceLabel(), nullptr);

@@ -64,9 +64,9 @@ protected:
 TEST_F(CheckoutRenders, KeypadSheetsModalAndPills) {
     const Boutique b = shop();
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 50000, till())));
-    docdb::WriteBatch batch = world.db().batch();
+    LedgerBatch batch(world.db(), QStringLiteral("test"));
     ASSERT_TRUE(Caisse::queueTransactionInBatch(12500, batch, "sale_1_main", "sale", {}, {}, till()));
-    await(batch.commit());
+    await(batch.commit(LedgerCommitter(world.guard())));
     settle();
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);

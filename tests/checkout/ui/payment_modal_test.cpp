@@ -159,9 +159,9 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::boutiqueSale);
 
     PaymentModalState::Callback onPay = [this](qint64 amount, QString, std::optional<QString>, qint64) -> QCoro::Task<void> {
-        docdb::WriteBatch batch = world.db().batch();
+        LedgerBatch batch(world.db(), QStringLiteral("test"));
         if (!Caisse::queueTransactionInBatch(amount, batch, "sale_T1_main", "sale", {}, {}, till())) throw std::runtime_error("no session");
-        auto commit = batch.commit();
+        auto commit = batch.commit(LedgerCommitter(world.guard()));
         co_await commit;
     };
     auto paidTask = PaymentModalUi::showPaymentModal(*flow, toasts, b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
