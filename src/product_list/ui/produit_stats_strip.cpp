@@ -32,6 +32,9 @@ ProduitStatCard::ProduitStatCard(ProduitFigure figure, QWidget* parent) : QWidge
     texts->addStretch(1);
     auto* title = HeadingKit::label(figure_.titre, {Theme::font(13, 700), Theme::slate, 0}, this);
     title->setObjectName(QStringLiteral("statTitle"));
+    // Three cards share a tablet's width: a long title takes a second line, which the card's
+    // height holds, rather than losing its end.
+    title->setWordWrap(true);
     texts->addWidget(title);
     auto* value = HeadingKit::label(figure_.value, {Theme::font(20, 800), Theme::darkText, 0}, this);
     value->setObjectName(QStringLiteral("statValue"));

@@ -186,7 +186,8 @@ TEST_F(ProduitFiguresUiTest, Renders) {
     const QString dir = renders::renderDir("product_list");
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
-        for (const QSize size : {renders::desktop, renders::phone}) {
+        // A tablet held upright too: three cards share its width.
+        for (const QSize size : {renders::desktop, renders::phone, QSize(700, 900)}) {
             const QString tag = locale + "_" + QString::number(size.width());
             for (bool expiry : {true, false}) {
                 auto p = page(size, expiry);
