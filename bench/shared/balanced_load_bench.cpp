@@ -20,6 +20,7 @@
 #include "docdb/types.h"
 #include "support/pg_test_cluster.h"
 #include "support/till_processes.h"
+#include "till_runs.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -42,14 +43,7 @@ namespace balanced {
 
 QString serverAddress(int s) { return QStringLiteral("127.0.0.%1").arg(2 + s); }
 
-struct Run {
-    QProcess process;
-    QByteArray out;
-    void read() { out += process.readAllStandardOutput(); }
-    bool said(const QByteArray& line) const { return out.startsWith(line + '\n') || out.contains('\n' + line + '\n'); }
-};
-
-struct Balanced {
+struct Balanced : tillruns::TillRuns {
     Balanced(int tills, int servers, int enterprises, int pauseMs) {
         pg = testpg::freshSchema();
         store = LocalClient::openShared(pg, clock);
@@ -70,7 +64,7 @@ struct Balanced {
         balancer.start(QStringLiteral(DORVIK_BALANCER_EXE), args);
         if (!tillprocs::waitForLine(balancer, "ready", 10'000)) throw std::runtime_error("the balancer did not start");
         for (int i = 0; i < tills; ++i) {
-            runs.push_back(std::make_unique<Run>());
+            runs.push_back(std::make_unique<tillruns::TillRun>());
             tillprocs::Till t{.name = QStringLiteral("T%1").arg(i), .caisse = caisses[i], .serverPort = apiPort,
                               .watch = QStringLiteral("T%1").arg((i + enterprises) % tills), .timed = true,
                               .pauseMs = pauseMs, .enterprise = i % enterprises};
@@ -79,9 +73,7 @@ struct Balanced {
         require([&] { return allSaid("ready"); }, 180'000, "the tills did not get ready");
     }
     ~Balanced() {
-        for (auto& r : runs) r->process.closeWriteChannel();
-        for (auto& r : runs)
-            if (!r->process.waitForFinished(30'000)) r->process.kill();
+        endTills();
         for (auto& p : serverProcs) {
             p->terminate();
             if (!p->waitForFinished(10'000)) p->kill();
@@ -89,29 +81,6 @@ struct Balanced {
         balancer.kill();
         balancer.waitForFinished(5'000);
     }
-    template <typename Cond>
-    bool pumpUntil(Cond&& cond, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!cond()) {
-            if (deadline.hasExpired()) return false;
-            for (auto& r : runs) {
-                r->process.waitForReadyRead(1);
-                r->read();
-            }
-        }
-        return true;
-    }
-    template <typename Cond>
-    void require(Cond&& cond, int ms, const char* what) {
-        if (!pumpUntil(cond, ms)) throw std::runtime_error(what);
-    }
-    bool allSaid(const QByteArray& line) const {
-        return std::all_of(runs.begin(), runs.end(), [&](const auto& r) { return r->said(line); });
-    }
-    void tellAll(const QByteArray& line) {
-        for (auto& r : runs) r->process.write(line + '\n');
-    }
-
     QTemporaryDir dir;
     platform::SystemClock clock;
     store::PgSettings pg;
@@ -121,21 +90,9 @@ struct Balanced {
     quint16 apiPort = 0, feedPort = 0;
     std::vector<std::unique_ptr<QProcess>> serverProcs;
     QProcess balancer;
-    std::vector<std::unique_ptr<Run>> runs;
 };
 
-// "sale <id> <start µs> <length µs> <commit µs> ok|refused"
-struct SaleLine {
-    QByteArray id;
-    qint64 lengthUs = 0, committed = 0;
-    bool ok = false;
-    static std::optional<SaleLine> of(const QByteArray& line) {
-        if (!line.startsWith("sale ")) return std::nullopt;
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 6) return std::nullopt;
-        return SaleLine{f[1], f[3].toLongLong(), f[4].toLongLong(), f[5] == "ok"};
-    }
-};
+using tillruns::SaleLine;
 
 void BM_TillsThroughABalancer(benchmark::State& state) {
     const int tills = int(state.range(0)), servers = int(state.range(1)), enterprises = int(state.range(2));
@@ -152,17 +109,17 @@ void BM_TillsThroughABalancer(benchmark::State& state) {
         d.tellAll("sell 100000000");
         qint64 killedAtUs = 0;
         if (kill) {
-            d.pumpUntil([] { return false; }, seconds * 500);
+            d.pumpFor(seconds * 500);
             ::kill(pid_t(d.serverProcs.front()->processId()), SIGKILL);
             killedAtUs = QDateTime::currentMSecsSinceEpoch() * 1000;
-            d.pumpUntil([] { return false; }, seconds * 500);
+            d.pumpFor(seconds * 500);
         } else {
-            d.pumpUntil([] { return false; }, seconds * 1000);
+            d.pumpFor(seconds * 1000);
         }
         d.tellAll("stop");
         d.require([&] { return d.allSaid("done"); }, 600'000, "the tills' sales did not all go");
         const double elapsed = double(window.nsecsElapsed()) / 1e9;
-        d.pumpUntil([] { return false; }, 3'000);  // the last orders reach the following tills
+        d.pumpFor(3'000);  // the last orders reach the following tills
 
         std::vector<double> saleMs, delayMs;
         QHash<QByteArray, qint64> committedAt;

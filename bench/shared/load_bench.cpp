@@ -13,6 +13,7 @@
 #include "docdb/local_client.h"
 #include "support/pg_test_cluster.h"
 #include "support/till_processes.h"
+#include "till_runs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,6 +35,7 @@
 #include <stdexcept>
 
 using namespace docdb;
+using tillruns::SaleLine;
 
 namespace {
 
@@ -61,30 +63,9 @@ private:
     PGconn* conn_;
 };
 
-struct TillRun {
-    QProcess process;
-    QByteArray out;
-    // Reads what the till said so far.
-    void read() { out += process.readAllStandardOutput(); }
-    bool said(const QByteArray& line) const { return out.startsWith(line + '\n') || out.contains('\n' + line + '\n'); }
-};
-
-// "sale <id> <start µs> <length µs> <commit µs> ok|refused", as a till says it.
-struct SaleLine {
-    QByteArray id;
-    qint64 start = 0, lengthUs = 0, committed = 0;
-    bool ok = false;
-    static std::optional<SaleLine> of(const QByteArray& line) {
-        if (!line.startsWith("sale ")) return std::nullopt;
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 6) return std::nullopt;
-        return SaleLine{f[1], f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong(), f[5] == "ok"};
-    }
-};
-
 // Servers and tills as processes on a fresh schema, the tills ready to sell, each following the
 // next one's orders (till i on server i mod servers). Ends them all when it goes.
-struct Deployment {
+struct Deployment : tillruns::TillRuns {
     Deployment(int tills, int servers, int pauseMs) {
         pg = testpg::freshSchema();
         store = LocalClient::openShared(pg, clock);
@@ -101,7 +82,7 @@ struct Deployment {
                 throw std::runtime_error("a server did not start");
         }
         for (int i = 0; i < tills; ++i) {
-            runs.push_back(std::make_unique<TillRun>());
+            runs.push_back(std::make_unique<tillruns::TillRun>());
             tillprocs::Till t{.name = QStringLiteral("T%1").arg(i), .caisse = caisses[i], .serverPort = ports[size_t(i % servers)],
                               .watch = QStringLiteral("T%1").arg((i + 1) % tills), .timed = true, .pauseMs = pauseMs};
             if (!tillprocs::startTill(runs.back()->process, *shop, t)) throw std::runtime_error("a till did not start");
@@ -109,35 +90,12 @@ struct Deployment {
         require([&] { return allSaid("ready"); }, 120'000, "the tills did not get ready");
     }
     ~Deployment() {
-        for (auto& r : runs) r->process.closeWriteChannel();
-        for (auto& r : runs)
-            if (!r->process.waitForFinished(30'000)) r->process.kill();
+        endTills();
         for (auto& p : serverProcs) {
             ::kill(pid_t(p->processId()), SIGCONT);
             p->terminate();
             if (!p->waitForFinished(10'000)) p->kill();
         }
-    }
-    // Reads the tills' lines until cond holds, within ms; false when it did not.
-    template <typename Cond>
-    bool pumpUntil(Cond&& cond, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!cond()) {
-            if (deadline.hasExpired()) return false;
-            for (auto& r : runs) {
-                r->process.waitForReadyRead(1);
-                r->read();
-            }
-        }
-        return true;
-    }
-    template <typename Cond>
-    void require(Cond&& cond, int ms, const char* what) {
-        if (!pumpUntil(cond, ms)) throw std::runtime_error(what);
-    }
-    void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
-    bool allSaid(const QByteArray& line) const {
-        return std::all_of(runs.begin(), runs.end(), [&](const auto& r) { return r->said(line); });
     }
     void sell(int sales) {
         const QByteArray line = "sell " + QByteArray::number(sales) + "\n";
@@ -162,7 +120,6 @@ struct Deployment {
     QString application;
     std::vector<std::unique_ptr<QProcess>> serverProcs;
     std::vector<quint16> ports;
-    std::vector<std::unique_ptr<TillRun>> runs;
 };
 
 void BM_TillsThroughServers(benchmark::State& state) {
