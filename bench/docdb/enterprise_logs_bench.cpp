@@ -1,6 +1,7 @@
 // Enterprises committing sales at once on the shared server's store: each enterprise's tills
 // through a store (a connection) of their own, its commits in its own change log, against the
 // same commits all in the shared log, whose one head row every commit queues on.
+#include "bench_figures.h"
 #include "fixtures.h"
 #include "bench_process.h"
 #include "raw_postgres.h"
@@ -122,15 +123,7 @@ void BM_EnterpriseSales_Postgres(benchmark::State& state) {
     if (failed) return state.SkipWithError("a commit failed");
     state.counters["commits_per_s"] = double(commits) / seconds;
     state.counters["per_enterprise_per_s"] = double(commits) / seconds / enterprises;
-    std::fprintf(stderr, "load average: %s\n", [] {
-        FILE* f = std::fopen("/proc/loadavg", "r");
-        static char line[64] = "?";
-        if (f) {
-            if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-            std::fclose(f);
-        }
-        return line;
-    }());
+    std::fprintf(stderr, "load average: %s\n", loadAverage().constData());
 }
 
 }  // namespace enterprise_logs

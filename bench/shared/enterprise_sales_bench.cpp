@@ -1,6 +1,7 @@
 // Enterprises committing sales at once through one server: each enterprise's till sends the
 // checkout's batch over the document API, sale after sale, on the server's request workers;
 // with each enterprise's entries in its own change log, against all of them in the shared log.
+#include "bench_figures.h"
 #include "backend/access_rules.h"
 #include "docdb/value_codec.h"
 #include "docdb/wire.h"
@@ -131,15 +132,7 @@ void BM_EnterpriseSalesThroughServer_Postgres(benchmark::State& state) {
     if (failed.load() > 0) return state.SkipWithError("a commit failed");
     state.counters["commits_per_s"] = double(commits) / seconds;
     state.counters["per_enterprise_per_s"] = double(commits) / seconds / enterprises;
-    std::fprintf(stderr, "load average: %s\n", [] {
-        FILE* f = std::fopen("/proc/loadavg", "r");
-        static char line[64] = "?";
-        if (f) {
-            if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-            std::fclose(f);
-        }
-        return line;
-    }());
+    std::fprintf(stderr, "load average: %s\n", loadAverage().constData());
 }
 
 }  // namespace enterprise_sales

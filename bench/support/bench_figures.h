@@ -28,3 +28,9 @@ inline double processCpuSeconds(qint64 pid) {
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));  // utime, stime
 }
+
+// The machine's load averages as the kernel says them ("?" where it does not), for a figure's note.
+inline QByteArray loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray("?");
+}
